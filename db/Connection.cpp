@@ -1,0 +1,294 @@
+#include "db/Connection.h"
+#include "db/Currency.h"
+#include "db/Literals.h"
+
+#include <mysql.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace db {
+
+// ---------------------------------------------------------------- FieldInfo
+
+QMetaType FieldInfo::metaType() const
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24: case MYSQL_TYPE_YEAR:
+        return QMetaType::fromType<int>();
+    case MYSQL_TYPE_LONGLONG:
+        return QMetaType::fromType<qlonglong>();
+    case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL:
+        if (decimals == 0) return QMetaType::fromType<qlonglong>();
+        if (decimals <= 4) return QMetaType::fromType<Currency>();
+        return QMetaType::fromType<double>();
+    case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE:
+        return QMetaType::fromType<double>();
+    case MYSQL_TYPE_DATE: case MYSQL_TYPE_NEWDATE:
+        return QMetaType::fromType<QDate>();
+    case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP:
+        return QMetaType::fromType<QDateTime>();
+    case MYSQL_TYPE_TIME:
+        return QMetaType::fromType<QTime>();
+    default:
+        return binary ? QMetaType::fromType<QByteArray>() : QMetaType::fromType<QString>();
+    }
+}
+
+namespace {
+
+QVariant convert(const FieldInfo& f, const char* p, unsigned long n)
+{
+    QMetaType mt = f.metaType();
+    if (!p) return QVariant(mt);
+    switch (mt.id()) {
+    case QMetaType::Int: return QVariant(int(QByteArray::fromRawData(p, n).toLongLong()));
+    case QMetaType::LongLong: {
+        // A DECIMAL without decimals may still carry ".0" in some servers' output.
+        QByteArray b = QByteArray::fromRawData(p, n);
+        bool ok = false; qlonglong v = b.toLongLong(&ok);
+        if (!ok) v = qlonglong(b.toDouble());
+        return QVariant(v);
+    }
+    case QMetaType::Double: return QVariant(QByteArray::fromRawData(p, n).toDouble());
+    case QMetaType::QDate: {
+        QDate d = QDate::fromString(QString::fromLatin1(p, int(n)), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant(mt);
+    }
+    case QMetaType::QDateTime: {
+        QString s = QString::fromLatin1(p, int(n));
+        QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!dt.isValid()) dt = QDateTime(QDate::fromString(s.left(10), Qt::ISODate), QTime(0, 0));
+        return dt.isValid() ? QVariant(dt) : QVariant(mt);
+    }
+    case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(p, int(n)), Qt::ISODate));
+    case QMetaType::QByteArray: return QVariant(QByteArray(p, int(n)));
+    case QMetaType::QString: return QVariant(QString::fromUtf8(p, int(n)));
+    default:
+        if (mt == QMetaType::fromType<Currency>()) {
+            Currency c;
+            Currency::parse(QString::fromLatin1(p, int(n)), &c);
+            return QVariant::fromValue(c);
+        }
+        return QVariant(QString::fromUtf8(p, int(n)));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ResultSet
+
+ResultSet::ResultSet(MYSQL_RES* res) : m_res(res)
+{
+    if (!res) return;
+    unsigned n = mysql_num_fields(res);
+    MYSQL_FIELD* fs = mysql_fetch_fields(res);
+    m_fields.reserve(int(n));
+    for (unsigned i = 0; i < n; ++i) {
+        FieldInfo f;
+        f.name = QString::fromUtf8(fs[i].name);
+        f.type = fs[i].type;
+        // utf8mb4 columns report 4 bytes per character.
+        f.binary = fs[i].charsetnr == 63 && (fs[i].flags & BINARY_FLAG)
+                   && (fs[i].type == MYSQL_TYPE_BLOB || fs[i].type == MYSQL_TYPE_VAR_STRING
+                       || fs[i].type == MYSQL_TYPE_STRING);
+        f.length = int(fs[i].length / (fs[i].charsetnr == 63 ? 1 : 4));
+        f.decimals = int(fs[i].decimals);
+        f.notNull = fs[i].flags & NOT_NULL_FLAG;
+        f.primaryKey = fs[i].flags & PRI_KEY_FLAG;
+        m_fields.push_back(f);
+    }
+}
+
+ResultSet::~ResultSet()
+{
+    if (m_res) mysql_free_result(m_res);
+}
+
+int ResultSet::indexOf(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+quint64 ResultSet::rowCount() const { return m_res ? mysql_num_rows(m_res) : 0; }
+
+bool ResultSet::next()
+{
+    if (!m_res) return false;
+    m_row = mysql_fetch_row(m_res);
+    m_lengths = m_row ? mysql_fetch_lengths(m_res) : nullptr;
+    return m_row != nullptr;
+}
+
+bool ResultSet::isNull(int i) const { return !m_row || !m_row[i]; }
+const char* ResultSet::data(int i) const { return m_row ? m_row[i] : nullptr; }
+unsigned long ResultSet::size(int i) const { return m_lengths ? m_lengths[i] : 0; }
+
+QVariant ResultSet::value(int i) const
+{
+    if (!m_row || i < 0 || i >= m_fields.size()) return {};
+    return convert(m_fields[i], m_row[i], m_lengths[i]);
+}
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection()
+{
+    m_params.insert(QStringLiteral("ConnectTimeout"), QStringLiteral("60"));
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::setParam(const QString& name, const QString& value)
+{
+    if (value.isEmpty()) m_params.remove(name);
+    else m_params.insert(name, value);
+}
+
+QString Connection::param(const QString& name) const { return m_params.value(name); }
+
+void Connection::open()
+{
+    if (m_mysql) return;
+    MYSQL* my = mysql_init(nullptr);
+    if (!my) throw DbError(0, QStringLiteral("Memória insuficiente para a conexão."));
+    unsigned timeout = m_params.value(QStringLiteral("ConnectTimeout"), QStringLiteral("60")).toUInt();
+    if (timeout) mysql_options(my, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    my_bool reconnect = 0;
+    mysql_options(my, MYSQL_OPT_RECONNECT, &reconnect);
+    QByteArray charset = m_params.value(QStringLiteral("ServerCharSet")).toUtf8();
+    if (charset.isEmpty() || charset.toLower().startsWith("utf8")) charset = "utf8mb4";
+    mysql_options(my, MYSQL_SET_CHARSET_NAME, charset.constData());
+    mysql_options(my, MYSQL_INIT_COMMAND, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+
+    QString hostParam = m_params.value(QStringLiteral("HostName"));
+    QByteArray host = hostParam.toUtf8();
+    unsigned port = 0;
+    int colon = hostParam.lastIndexOf(':');
+    if (colon > 0) {
+        bool ok = false;
+        unsigned p = hostParam.mid(colon + 1).toUInt(&ok);
+        if (ok) { port = p; host = hostParam.left(colon).toUtf8(); }
+    }
+    QByteArray user = m_params.value(QStringLiteral("User_Name")).toUtf8();
+    QByteArray pass = m_params.value(QStringLiteral("Password")).toUtf8();
+    QByteArray base = m_params.value(QStringLiteral("Database")).toUtf8();
+    auto cstr = [](const QByteArray& b, bool keep) { return keep ? b.constData() : nullptr; };
+    bool hasPass = m_params.contains(QStringLiteral("Password"));
+    if (!mysql_real_connect(my, cstr(host, !host.isEmpty()), cstr(user, !user.isEmpty()),
+                            cstr(pass, hasPass), cstr(base, !base.isEmpty()), port, nullptr, 0)) {
+        DbError e(mysql_errno(my), QString::fromUtf8(mysql_error(my)));
+        mysql_close(my);
+        throw e;
+    }
+    m_mysql = my;
+    m_inTransaction = false;
+    setNoBackslashEscapes(noBackslashEscapes());
+}
+
+void Connection::close()
+{
+    if (m_mysql) mysql_close(m_mysql);
+    m_mysql = nullptr;
+    m_inTransaction = false;
+}
+
+bool Connection::noBackslashEscapes() const
+{
+    return m_mysql && (m_mysql->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+}
+
+QString Connection::serverVersion() const
+{
+    return m_mysql ? QString::fromUtf8(mysql_get_server_info(m_mysql)) : QString();
+}
+
+void Connection::fail(const QString& sql)
+{
+    unsigned code = m_mysql ? mysql_errno(m_mysql) : 2006;
+    QString msg = m_mysql ? QString::fromUtf8(mysql_error(m_mysql))
+                          : QStringLiteral("Não há conexão com o banco de dados.");
+    throw DbError(code, msg, sql);
+}
+
+void Connection::sendRaw(const QByteArray& sql)
+{
+    if (!m_mysql) fail(QString::fromUtf8(sql));
+    if (mysql_real_query(m_mysql, sql.constData(), sql.size()) != 0) fail(QString::fromUtf8(sql));
+}
+
+void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected)
+{
+    auto doSend = [&] {
+        StatementEvent ev;
+        ev.sql = sql;
+        ev.inTransaction = m_inTransaction;
+        try {
+            sendRaw(sql.toUtf8());
+            MYSQL_RES* r = mysql_store_result(m_mysql);
+            if (!r && mysql_field_count(m_mysql) != 0) fail(sql);
+            if (wantRows) *res = r;
+            else {
+                if (r) mysql_free_result(r);
+                *affected = mysql_affected_rows(m_mysql);
+            }
+            setNoBackslashEscapes(noBackslashEscapes());
+            ev.ok = true;
+        } catch (const DbError& e) {
+            ev.errorCode = e.code();
+            if (m_observer) m_observer(ev);
+            throw;
+        }
+        if (m_observer) m_observer(ev);
+    };
+    if (m_hook) m_hook->around(*this, sql, doSend);
+    else doSend();
+}
+
+quint64 Connection::exec(const QString& sql)
+{
+    quint64 affected = 0;
+    send(sql, false, nullptr, &affected);
+    return affected;
+}
+
+std::unique_ptr<ResultSet> Connection::select(const QString& sql)
+{
+    MYSQL_RES* res = nullptr;
+    send(sql, true, &res, nullptr);
+    return std::make_unique<ResultSet>(res);
+}
+
+QVariant Connection::scalar(const QString& sql)
+{
+    auto rs = select(sql);
+    if (rs->fieldCount() == 0 || !rs->next()) return {};
+    return rs->value(0);
+}
+
+void Connection::begin()
+{
+    if (m_inTransaction) throw DbError(0, QStringLiteral("Já existe uma transação aberta nesta conexão."));
+    sendRaw("START TRANSACTION");
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction) return;
+    m_inTransaction = false;
+    sendRaw("COMMIT");
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction) return;
+    m_inTransaction = false;
+    if (m_mysql) mysql_real_query(m_mysql, "ROLLBACK", 8);
+}
+
+} // namespace db

@@ -1,0 +1,130 @@
+#pragma once
+#include "db/DbError.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+typedef struct st_mysql MYSQL;
+typedef struct st_mysql_res MYSQL_RES;
+
+namespace db {
+
+class Connection;
+
+// Column description of a result.
+struct FieldInfo {
+    QString name;
+    int type = 0;          // enum_field_types of the client library
+    int length = 0;        // declared length in characters (0 when unknown)
+    int decimals = 0;
+    bool binary = false;
+    bool notNull = false;
+    bool primaryKey = false;
+    // The Qt type that value() returns for this column.
+    QMetaType metaType() const;
+};
+
+// A fully fetched result of one SELECT, read forward.
+class ResultSet {
+public:
+    explicit ResultSet(MYSQL_RES* res);
+    ~ResultSet();
+    ResultSet(const ResultSet&) = delete;
+    ResultSet& operator=(const ResultSet&) = delete;
+
+    int fieldCount() const { return m_fields.size(); }
+    const QVector<FieldInfo>& fields() const { return m_fields; }
+    int indexOf(const QString& name) const;     // case-insensitive, -1 when absent
+    quint64 rowCount() const;
+
+    bool next();                 // moves to the next row; false past the last
+    bool isNull(int i) const;
+    QVariant value(int i) const;
+    // The raw bytes of the current row's column i (nullptr for NULL).
+    const char* data(int i) const;
+    unsigned long size(int i) const;
+
+private:
+    MYSQL_RES* m_res;
+    QVector<FieldInfo> m_fields;
+    char** m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+};
+
+// What the statement hook and the observer are told about each statement.
+struct StatementEvent {
+    QString sql;
+    bool ok = false;
+    bool inTransaction = false;
+    unsigned errorCode = 0;
+};
+
+// Sits around every statement a connection sends. around() must call send()
+// exactly once; send() throws DbError when the server refuses the statement.
+// The journal uses it to record writes in the same transaction as the write.
+class StatementHook {
+public:
+    virtual ~StatementHook() = default;
+    virtual void around(Connection& conn, const QString& sql, const std::function<void()>& send) = 0;
+};
+
+// One MySQL/MariaDB connection with the data module's named parameters:
+// HostName ("host" or "host:port"), Database, User_Name, Password,
+// ConnectTimeout (seconds), LocaleCode, ServerCharSet. Setting a parameter to
+// the empty text removes it, so the client library's default applies.
+// utf8mb4 throughout, no automatic reconnection, READ COMMITTED sessions.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setParam(const QString& name, const QString& value);
+    QString param(const QString& name) const;
+    const QMap<QString, QString>& params() const { return m_params; }
+
+    void open();                 // throws DbError
+    void close();
+    bool isOpen() const { return m_mysql != nullptr; }
+
+    // Runs a statement that returns no rows; returns the affected row count.
+    quint64 exec(const QString& sql);
+    // Runs a statement and fetches all of its rows.
+    std::unique_ptr<ResultSet> select(const QString& sql);
+    // First column of the first row, or a null variant.
+    QVariant scalar(const QString& sql);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // The hook sees every statement of exec()/select(); none by default.
+    void setHook(StatementHook* hook) { m_hook = hook; }
+    StatementHook* hook() const { return m_hook; }
+    // Told after every statement, sent or refused.
+    void setObserver(std::function<void(const StatementEvent&)> obs) { m_observer = std::move(obs); }
+
+    bool noBackslashEscapes() const;
+    QString serverVersion() const;
+    MYSQL* handle() const { return m_mysql; }
+
+private:
+    void send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected);
+    void sendRaw(const QByteArray& sql);
+    [[noreturn]] void fail(const QString& sql);
+
+    MYSQL* m_mysql = nullptr;
+    QMap<QString, QString> m_params;
+    StatementHook* m_hook = nullptr;
+    std::function<void(const StatementEvent&)> m_observer;
+    bool m_inTransaction = false;
+};
+
+} // namespace db
