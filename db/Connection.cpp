@@ -15,7 +15,10 @@ namespace db {
 QMetaType FieldInfo::metaType() const
 {
     switch (type) {
-    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONG:
+        // an unsigned INT does not fit an int
+        return isUnsigned ? QMetaType::fromType<qlonglong>() : QMetaType::fromType<int>();
+    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT:
     case MYSQL_TYPE_INT24: case MYSQL_TYPE_YEAR:
         return QMetaType::fromType<int>();
     case MYSQL_TYPE_LONGLONG:
@@ -98,6 +101,7 @@ ResultSet::ResultSet(MYSQL_RES* res) : m_res(res)
         f.decimals = int(fs[i].decimals);
         f.notNull = fs[i].flags & NOT_NULL_FLAG;
         f.primaryKey = fs[i].flags & PRI_KEY_FLAG;
+        f.isUnsigned = fs[i].flags & UNSIGNED_FLAG;
         m_fields.push_back(f);
     }
 }
@@ -160,15 +164,25 @@ void Connection::open()
     if (timeout) mysql_options(my, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     my_bool reconnect = 0;
     mysql_options(my, MYSQL_OPT_RECONNECT, &reconnect);
-    QByteArray charset = m_params.value(QStringLiteral("ServerCharSet")).toUtf8();
-    if (charset.isEmpty() || charset.toLower().startsWith("utf8")) charset = "utf8mb4";
-    mysql_options(my, MYSQL_SET_CHARSET_NAME, charset.constData());
+    // Statements are always sent and results always read as UTF-8, so the
+    // session character set is utf8mb4 whatever ServerCharSet says: another
+    // client character set would store the bytes of accented text wrongly.
+    mysql_options(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_options(my, MYSQL_INIT_COMMAND, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
 
     QString hostParam = m_params.value(QStringLiteral("HostName"));
     QByteArray host = hostParam.toUtf8();
     unsigned port = 0;
     int colon = hostParam.lastIndexOf(':');
+    if (hostParam.startsWith('[')) {            // "[::1]:3306" or "[::1]"
+        int close = hostParam.indexOf(']');
+        host = hostParam.mid(1, close - 1).toUtf8();
+        colon = hostParam.indexOf(':', close) == close + 1 ? close + 1 : -1;
+        if (colon > 0) port = hostParam.mid(colon + 1).toUInt();
+        colon = -1;
+    } else if (hostParam.count(':') > 1) {
+        colon = -1;                              // a bare IPv6 address carries no port
+    }
     if (colon > 0) {
         bool ok = false;
         unsigned p = hostParam.mid(colon + 1).toUInt(&ok);

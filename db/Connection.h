@@ -25,6 +25,7 @@ struct FieldInfo {
     bool binary = false;
     bool notNull = false;
     bool primaryKey = false;
+    bool isUnsigned = false;
     // The Qt type that value() returns for this column.
     QMetaType metaType() const;
 };

@@ -1,6 +1,9 @@
 #include "db/Literals.h"
 
+#include <QLocale>
+
 #include <atomic>
+#include <cmath>
 
 namespace db {
 
@@ -29,7 +32,18 @@ QString escapeText(const QString& text)
 QString Q(const QString& text) { return '\'' + escapeText(text) + '\''; }
 QString Q(qint64 n) { return '\'' + QString::number(n) + '\''; }
 QString Q(Currency c) { return '\'' + c.toSql() + '\''; }
-QString Q(double d) { return '\'' + sqlNumber(d) + '\''; }
+QString Q(double d)
+{
+    if (!std::isfinite(d)) return QStringLiteral("NULL");
+    return '\'' + sqlNumber(d) + '\'';
+}
+
+QString Q(const QByteArray& bytes)
+{
+    // A hex literal reads back byte for byte whatever the server's escaping mode.
+    if (bytes.isEmpty()) return QStringLiteral("''");
+    return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + '\'';
+}
 
 QString Q(const QDate& d)
 {
@@ -53,15 +67,15 @@ QString Q(const QVariant& v)
     case QMetaType::Double: case QMetaType::Float: return Q(v.toDouble());
     case QMetaType::QDate: return Q(v.toDate());
     case QMetaType::QDateTime: return Q(v.toDateTime());
-    case QMetaType::QByteArray: return Q(QString::fromUtf8(v.toByteArray()));
+    case QMetaType::QByteArray: return Q(v.toByteArray());
     default: return Q(v.toString());
     }
 }
 
 QString sqlNumber(double d)
 {
-    QString s = QString::number(d, 'g', 15);
-    return s;
+    // Shortest text that reads back as the same double.
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace db

@@ -25,7 +25,8 @@ inline QString Q(const char* text) { return Q(QString::fromUtf8(text)); }
 QString Q(qint64 n);
 inline QString Q(int n) { return Q(qint64(n)); }
 QString Q(Currency c);
-QString Q(double d);
+QString Q(double d);                   // NULL when not finite
+QString Q(const QByteArray& bytes);    // X'hex' (binary data), '' when empty
 QString Q(const QDate& d);             // 'yyyy-MM-dd', NULL when invalid
 QString Q(const QDateTime& dt);        // 'yyyy-MM-dd hh:mm:ss', NULL when invalid
 QString Q(const QVariant& v);          // by the variant's type; NULL when null

@@ -1,0 +1,25 @@
+#include "db/IdRetry.h"
+#include "db/Literals.h"
+
+namespace db {
+
+qint64 nextId(Connection& conn, const QString& table, const QString& column, const QString& condition)
+{
+    QString sql = QStringLiteral("select coalesce(max(%1),0)+1 as newid from %2").arg(column, table);
+    if (!condition.isEmpty()) sql += QStringLiteral(" where ") + condition;
+    return conn.scalar(sql).toLongLong();
+}
+
+qint64 insertWithNextId(Connection& conn, const QString& table, const QString& column,
+                        const QString& condition, const QString& insertSql, int maxAttempts)
+{
+    return retryOnDuplicateKey([&](int) {
+        qint64 id = nextId(conn, table, column, condition);
+        QString sql = insertSql;
+        sql.replace(QStringLiteral(":id"), Q(id));
+        conn.exec(sql);
+        return id;
+    }, maxAttempts);
+}
+
+} // namespace db
