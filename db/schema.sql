@@ -552,7 +552,7 @@ DROP TABLE IF EXISTS `logsync`;
 CREATE TABLE `logsync` (
   `id`     INT      NOT NULL,
   `origem` INT      NOT NULL,
-  `sql`    LONGTEXT NOT NULL,
+  `sql`    LONGTEXT NOT NULL DEFAULT '',
   `dth`    DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
   PRIMARY KEY (`id`, `origem`),
   KEY `ix_logsync_origem_id` (`origem`, `id`)
