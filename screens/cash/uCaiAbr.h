@@ -1,0 +1,61 @@
+#pragma once
+#include "core/Form.h"
+
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TfCaiDia;
+
+// Opens a cash register period with its initial balance, or closes the current
+// one. Shown modally from the daily cash summary, whose current-period row,
+// balance and report component it uses; one page or the other, never both.
+class TfCaiAbr : public Form {
+    Q_OBJECT
+public:
+    explicit TfCaiAbr(QWidget* parent = nullptr);
+
+    // The summary it works for; the global fCaiDia when none was set.
+    void setResumo(TfCaiDia* resumo) { m_resumo = resumo; }
+    TfCaiDia* resumo() const;
+
+    QTabWidget* JvPageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    // Opening page
+    QDoubleSpinBox* JvCalcEdit1;
+    QLineEdit* Edit1;
+    QPushButton* btAbrir;
+    QPushButton* btCanAbr;
+    // Closing page
+    QLineEdit* edSaldoAtual;
+    QLabel* lbAbertura;
+    QGroupBox* GroupBox1;
+    QPlainTextEdit* JvMemo1;
+    QPushButton* btCancelar;
+    QPushButton* btFechar;
+
+public slots:
+    void btAbrirClick();
+    void btFecharClick();
+    void btCanAbrClick();
+    void btCancelarClick();
+    void JvCalcEdit1Exit();
+    void Edit1Exit();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TfCaiDia* m_resumo = nullptr;
+};
+
+// The screen variable: null until the screen is created.
+extern TfCaiAbr* fCaiAbr;

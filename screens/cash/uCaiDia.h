@@ -1,0 +1,91 @@
+#pragma once
+#include "core/Form.h"
+#include "db/RowSet.h"
+
+#include <QColor>
+#include <QVariant>
+#include <optional>
+
+namespace ui { class DbGrid; }
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class ReportEngine;
+
+// The counter user's own cash register: whether a period is open and since
+// when, its balance, the takings per payment plan, the vouchers issued since the
+// opening, the period's cash-flow entries and a recap of the last closed period.
+// Shows the logged-in user's data in the logged-in company only; reloaded on
+// every showing and refresh, it writes nothing itself.
+class TfCaiDia : public Form {
+    Q_OBJECT
+public:
+    explicit TfCaiDia(QWidget* parent = nullptr);
+    ~TfCaiDia() override;
+
+    // The datasets, all on the main connection.
+    db::RowSet sqlCaixa;          // the current period (first row)
+    db::RowSet sdsFluxoCaixa;
+    db::RowSet sdsMovimento;
+    db::RowSet sdsFormaPag;
+    db::RowSet sdsSaldoAtual;
+    db::RowSet sdsUltCaixa;
+    ReportEngine* frxRel;
+
+    // Top panel
+    QPushButton* btCaixa;
+    QLabel* Label1;
+    QToolButton* SpeedButton1;
+    // Pages
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    QGroupBox* gbCaixaAtual;
+    QLabel* lbSaldoAtual;
+    QLabel* Label7;
+    ui::DbGrid* JvDBGrid1;
+    QGroupBox* gbUltimoCaixa;
+    QLabel* lbUltAbertura;
+    QLabel* lbUltFechamento;
+    QLabel* lbUltSaldoInicial;
+    QLabel* lbUltSaldoFinal;
+    QPushButton* btImprimir;
+    ui::DbGrid* JvDBGrid2;
+    ui::DbGrid* JvDBGrid3;
+
+    // Whether a period is open (the current-period query returned a row).
+    bool caixaAberto() const;
+    int caixaAtual() const;              // its id, 0 when none
+    QDateTime aberturaAtual() const;     // its opening time
+
+    // Reloads everything from the database.
+    void Carrega();
+    // Prints the cash report (Caixa.fr3) with the variables below.
+    void ImprimeCaixa();
+    // The report's variables: vWhe, vBas, vHos, vPas, vUse.
+    QVariant frxRelGetValue(const QString& name) const;
+    // Text colour of a cell of the cash-flow grid: credit green, debit red.
+    static std::optional<QColor> JvDBGrid3DrawColumnCell(const QString& field, const QVariant& value);
+
+public slots:
+    void btCaixaClick();
+    void btImprimirClick();
+    void SpeedButton1Click();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent* event) override;
+
+private:
+    void fechaDatasets();
+    void mostraValores();
+    QString arquivoLayout(const QString& nome) const;
+};
+
+// The screen variable: null until the screen is created.
+extern TfCaiDia* fCaiDia;
