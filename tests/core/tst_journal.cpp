@@ -1,0 +1,328 @@
+#include "core/Journal.h"
+#include "db/Transaction.h"
+#include "support/TestDb.h"
+
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+
+// The write-statement journal on a real server: what is journaled, exactly
+// once, in the transaction of the write, with ids that survive concurrency.
+class TestJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void shouldJournal_data();
+    void shouldJournal();
+
+    void statementJournaledOnce_data();
+    void statementJournaledOnce();
+    void failedStatementNotJournaled();
+    void transaction_data();
+    void transaction();
+    void idsContinuePerOrigin();
+    void journalFailureUndoesStatement_data();
+    void journalFailureUndoesStatement();
+    void idTakenByAnotherWorkstation_data();
+    void idTakenByAnotherWorkstation();
+    void concurrentConnections();
+
+private:
+    struct Row {
+        int id;
+        QString sql;
+    };
+    QVector<Row> journal(db::Connection& via) const;
+    int count(const QString& sql) const { return m_plain->scalar(sql).toInt(); }
+
+    std::unique_ptr<TestDb> m_tdb;
+    std::unique_ptr<db::Connection> m_conn;     // watched by m_journal
+    std::unique_ptr<db::Connection> m_plain;    // another workstation, not journaled
+    Journal m_journal;
+};
+
+void TestJournal::initTestCase()
+{
+    m_tdb = std::make_unique<TestDb>(QStringLiteral("journal"));
+    m_plain = m_tdb->connect();
+}
+
+void TestJournal::init()
+{
+    m_plain->exec(QStringLiteral("delete from logsync"));
+    m_plain->exec(QStringLiteral("delete from cliente"));
+    m_plain->exec(QStringLiteral("drop trigger if exists logsync_refuse"));
+    m_conn = m_tdb->connect();
+    m_conn->setHook(&m_journal);
+}
+
+QVector<TestJournal::Row> TestJournal::journal(db::Connection& via) const
+{
+    QVector<Row> rows;
+    auto rs = via.select(QStringLiteral("select id, `sql` from logsync where origem = -1 order by id"));
+    while (rs->next()) rows.append({rs->value(0).toInt(), rs->value(1).toString()});
+    return rows;
+}
+
+void TestJournal::shouldJournal_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("journaled");
+
+    QTest::newRow("insert") << "insert into cliente (id) values (1)" << true;
+    QTest::newRow("UPDATE") << "UPDATE cliente SET nome = 'A'" << true;
+    QTest::newRow("delete") << "delete from cliente" << true;
+    QTest::newRow("select") << "select * from cliente" << false;
+    QTest::newRow("mixed-case Insert") << "Insert into cliente (id) values (1)" << false;
+    QTest::newRow("mixed-case Update") << "Update cliente set nome = 'a'" << false;
+    QTest::newRow("mixed case, word in a value") << "Delete from cliente where nome = 'deleted'" << true;
+    QTest::newRow("select for the name UPDATE") << "select * from cliente where nome like '%UPDATE%'" << true;
+    QTest::newRow("column name") << "select dthupdate from x" << true;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestJournal::shouldJournal()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, journaled);
+    QCOMPARE(Journal::ShouldJournal(sql), journaled);
+}
+
+void TestJournal::statementJournaledOnce_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("journaled");
+
+    QTest::newRow("insert") << "insert into cliente (id, empresa, nome) values (1, 1, 'ANA')" << true;
+    QTest::newRow("mixed-case Insert") << "Insert into cliente (id, empresa, nome) values (1, 1, 'ANA')" << false;
+    QTest::newRow("select for UPDATE") << "select id, nome from cliente where nome = 'UPDATE'" << true;
+    QTest::newRow("plain select") << "select id, nome from cliente where nome = 'ANA'" << false;
+    QTest::newRow("quotes and backslashes") << "insert into cliente (id, empresa, nome) values (1, 1, 'D''AVILA \\\\ X')"
+                                            << true;
+}
+
+void TestJournal::statementJournaledOnce()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, journaled);
+    m_plain->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (7, 1, 'UPDATE')"));
+
+    if (sql.startsWith(QStringLiteral("select"))) {
+        auto rs = m_conn->select(sql);         // the rows still come back
+        if (sql.contains(QStringLiteral("UPDATE"))) {
+            QVERIFY(rs->next());
+            QCOMPARE(rs->value(0).toInt(), 7);
+        }
+    } else {
+        QCOMPARE(m_conn->exec(sql), quint64(1));
+        QCOMPARE(count(QStringLiteral("select count(*) from cliente where id = 1")), 1);
+    }
+    QVERIFY(!m_conn->inTransaction());
+
+    const auto rows = journal(*m_plain);      // committed: another connection sees it
+    if (journaled) {
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].id, 1);
+        QCOMPARE(rows[0].sql, sql + QStringLiteral("\r\n"));
+    } else {
+        QCOMPARE(rows.size(), 0);
+    }
+    QCOMPARE(count(QStringLiteral("select count(*) from logsync where origem <> -1")), 0);
+}
+
+void TestJournal::failedStatementNotJournaled()
+{
+    m_plain->exec(QStringLiteral("insert into cliente (id, empresa) values (1, 1)"));
+    const QStringList failing{
+        QStringLiteral("insert into cliente (id, empresa) values (1, 1)"),          // duplicate key
+        QStringLiteral("insert into nosuchtable values (1)"),
+        QStringLiteral("update cliente set nosuchcolumn = 1"),
+    };
+    for (const QString& sql : failing) {
+        QVERIFY_THROWS_EXCEPTION(db::DbError, m_conn->exec(sql));
+        QVERIFY(!m_conn->inTransaction());
+    }
+    {   // inside a transaction too; the transaction goes on
+        db::Transaction t(*m_conn);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, m_conn->exec(failing[0]));
+        m_conn->exec(QStringLiteral("insert into cliente (id, empresa) values (2, 1)"));
+        t.commit();
+    }
+    const auto rows = journal(*m_plain);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0].sql.contains(QStringLiteral("values (2, 1)")));
+}
+
+void TestJournal::transaction_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back") << false;
+}
+
+void TestJournal::transaction()
+{
+    QFETCH(bool, commit);
+    m_plain->exec(QStringLiteral("insert into logsync (id, origem, `sql`) values (4, -1, 'x')"));
+    {
+        db::Transaction t(*m_conn);
+        for (int i = 1; i <= 3; ++i)
+            m_conn->exec(QStringLiteral("insert into cliente (id, empresa) values (%1, 1)").arg(i));
+        // Nothing is visible outside before the commit, journal included.
+        QCOMPARE(count(QStringLiteral("select count(*) from logsync")), 1);
+        QCOMPARE(journal(*m_conn).size(), 4);
+        if (commit) t.commit();
+    }
+    const auto rows = journal(*m_plain);
+    if (!commit) {
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from cliente")), 0);
+        return;
+    }
+    QCOMPARE(rows.size(), 4);
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(rows[i].id, 4 + i);
+        QCOMPARE(rows[i].sql, QStringLiteral("insert into cliente (id, empresa) values (%1, 1)\r\n").arg(i));
+    }
+}
+
+void TestJournal::idsContinuePerOrigin()
+{
+    m_plain->exec(QStringLiteral("insert into logsync (id, origem, `sql`) values "
+                                 "(5, -1, 'a'), (2, -1, 'b'), (900, 7, 'c'), (6, 2, 'd')"));
+    m_conn->exec(QStringLiteral("delete from cliente where id = 1"));
+    m_conn->exec(QStringLiteral("delete from cliente where id = 2"));
+    const auto rows = journal(*m_plain);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[2].id, 6);
+    QCOMPARE(rows[3].id, 7);
+    QCOMPARE(count(QStringLiteral("select count(*) from logsync where origem <> -1")), 2);
+}
+
+// A journal row the server refuses: the statement it describes must not stay.
+void TestJournal::journalFailureUndoesStatement_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("alone") << false;
+    QTest::newRow("in a transaction") << true;
+}
+
+void TestJournal::journalFailureUndoesStatement()
+{
+    QFETCH(bool, inTransaction);
+    m_plain->exec(QStringLiteral(
+        "create trigger logsync_refuse before insert on logsync for each row "
+        "if new.`sql` like '%boom%' then signal sqlstate '45000' set message_text = 'journal refused'; end if"));
+
+    std::unique_ptr<db::Transaction> t;
+    if (inTransaction) t = std::make_unique<db::Transaction>(*m_conn);
+    m_conn->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (1, 1, 'ok')"));
+    try {
+        m_conn->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (2, 1, 'boom')"));
+        QFAIL("the journal failure was not raised");
+    } catch (const db::DbError& e) {
+        QCOMPARE(e.message(), QStringLiteral("journal refused"));
+    }
+    QCOMPARE(m_conn->inTransaction(), inTransaction);
+    if (t) t->commit();
+
+    QCOMPARE(count(QStringLiteral("select count(*) from cliente where nome = 'boom'")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from cliente where nome = 'ok'")), 1);
+    const auto rows = journal(*m_plain);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0].sql.contains(QStringLiteral("'ok'")));
+}
+
+// Another workstation stores the journal id we just computed before we insert it.
+void TestJournal::idTakenByAnotherWorkstation_data()
+{
+    QTest::addColumn<int>("steals");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("once") << 1 << true;
+    QTest::newRow("until the last attempt") << Journal::MaxAttempts - 1 << true;
+    QTest::newRow("every attempt") << Journal::MaxAttempts << false;
+}
+
+void TestJournal::idTakenByAnotherWorkstation()
+{
+    QFETCH(int, steals);
+    QFETCH(bool, succeeds);
+
+    int stolen = 0, duplicates = 0;
+    m_conn->setObserver([&](const db::StatementEvent& ev) {
+        if (ev.errorCode == 1062) ++duplicates;
+        if (ev.ok && ev.sql.contains(QStringLiteral("max(id)")) && stolen < steals) {
+            ++stolen;
+            m_plain->exec(QStringLiteral("insert into logsync (id, origem, `sql`) "
+                                         "select coalesce(max(id),0)+1, -1, 'other' from logsync where origem = -1"));
+        }
+    });
+
+    const QString sql = QStringLiteral("insert into cliente (id, empresa) values (1, 1)");
+    if (succeeds) {
+        m_conn->exec(sql);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(db::DbError, m_conn->exec(sql));
+    }
+    m_conn->setObserver({});
+
+    QCOMPARE(duplicates, steals);
+    QCOMPARE(count(QStringLiteral("select count(*) from cliente")), succeeds ? 1 : 0);
+    const auto rows = journal(*m_plain);
+    QCOMPARE(rows.size(), steals + (succeeds ? 1 : 0));
+    if (succeeds) {
+        QCOMPARE(rows.last().id, steals + 1);
+        QCOMPARE(rows.last().sql, sql + QStringLiteral("\r\n"));
+    }
+}
+
+// Two workstations journaling at once: every write journaled once, no id twice.
+void TestJournal::concurrentConnections()
+{
+    constexpr int perThread = 60;
+    std::atomic<int> failures{0};
+    auto worker = [&](int company) {
+        try {
+            db::Connection conn;
+            m_tdb->configure(conn);
+            conn.open();
+            Journal journal;
+            conn.setHook(&journal);
+            for (int i = 1; i <= perThread; ++i) {
+                if (i % 3 == 0) {          // some in transactions of two writes
+                    db::Transaction t(conn);
+                    conn.exec(QStringLiteral("insert into cliente (id, empresa) values (%1, %2)").arg(i).arg(company));
+                    conn.exec(QStringLiteral("update cliente set nome = 'T' where id = %1 and empresa = %2").arg(i).arg(company));
+                    t.commit();
+                } else {
+                    conn.exec(QStringLiteral("insert into cliente (id, empresa) values (%1, %2)").arg(i).arg(company));
+                }
+            }
+        } catch (const db::DbError& e) {
+            qWarning("%s", qPrintable(e.message()));
+            ++failures;
+        }
+    };
+    std::unique_ptr<QThread> a(QThread::create(worker, 1));
+    std::unique_ptr<QThread> b(QThread::create(worker, 2));
+    a->start();
+    b->start();
+    QVERIFY(a->wait(120000));
+    QVERIFY(b->wait(120000));
+    QCOMPARE(failures.load(), 0);
+
+    const int expected = 2 * (perThread + perThread / 3);
+    const auto rows = journal(*m_plain);
+    QCOMPARE(rows.size(), expected);
+    for (int i = 0; i < rows.size(); ++i) QCOMPARE(rows[i].id, i + 1);   // distinct and gapless
+    QSet<QString> texts;
+    for (const Row& r : rows) texts.insert(r.sql);
+    QCOMPARE(texts.size(), expected);                                       // each write once
+    QCOMPARE(count(QStringLiteral("select count(*) from cliente")), 2 * perThread);
+}
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"
