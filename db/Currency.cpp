@@ -98,7 +98,7 @@ QString Currency::format() const
 
 Currency Currency::rounded(int power) const
 {
-    if (power >= 4 || power < -4 - 14) return *this;
+    if (power > 14 || power < -4) return *this;
     // Scale is 10^4; rounding to 10^power means to a multiple of 10^(power+4) units.
     qint64 step = 1;
     for (int i = 0; i < power + 4; ++i) step *= 10;
