@@ -108,6 +108,7 @@ public:
     // Changing a value needs the edit or insert state; the value is converted
     // to the field's type (an empty text clears a non-text field).
     void setValue(const QString& field, const QVariant& value);
+    void setValue(const QString& field, Currency value) { setValue(field, QVariant::fromValue(value)); }
 
     // ---- editing
     RowState state() const;

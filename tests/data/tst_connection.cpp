@@ -1,0 +1,232 @@
+// The connection against the real server: parameters, errors, the statement
+// hook and observer, transactions and the forward-only query.
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace db;
+
+namespace {
+// Records what passes the hook, and can refuse a statement after sending it.
+struct RecordingHook : StatementHook {
+    QStringList seen;
+    int sends = 0;
+    void around(Connection&, const QString& sql, const std::function<void()>& send) override
+    {
+        seen << sql;
+        send();
+        ++sends;
+    }
+};
+}
+
+class TstConnection : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> tdb;
+    std::unique_ptr<Connection> conn;
+
+    int rows(Connection& c, const QString& where = "1=1")
+    {
+        return c.scalar("SELECT COUNT(*) FROM t WHERE " + where).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tdb = std::make_unique<TestDb>("connection");
+        conn = tdb->connect();
+        conn->exec("CREATE TABLE t (id INT NOT NULL, empresa INT NOT NULL, nome VARCHAR(40), "
+                   "u INT UNSIGNED, PRIMARY KEY (id, empresa)) ENGINE=InnoDB");
+    }
+    void init() { conn->exec("DELETE FROM t"); }
+
+    void parameters()
+    {
+        Connection c;
+        QCOMPARE(c.param("ConnectTimeout"), QString("60"));
+        c.setParam("Password", "x");
+        QVERIFY(c.params().contains("Password"));
+        c.setParam("Password", "");
+        QVERIFY(!c.params().contains("Password"));
+    }
+
+    void openErrors_data()
+    {
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<unsigned>("code");
+        QTest::newRow("empty password removed: access denied") << "Password" << "" << 1045u;
+        QTest::newRow("wrong password") << "Password" << "nope" << 1045u;
+        QTest::newRow("unknown database") << "Database" << "nao_existe_xyz" << 1049u;
+        QTest::newRow("closed port") << "HostName" << "127.0.0.1:1" << 2002u;
+    }
+
+    void openErrors()
+    {
+        QFETCH(QString, param);
+        QFETCH(QString, value);
+        QFETCH(unsigned, code);
+        Connection c;
+        tdb->configure(c);
+        c.setParam("ConnectTimeout", "5");
+        c.setParam(param, value);
+        try {
+            c.open();
+            QFAIL("opened");
+        } catch (const DbError& e) {
+            // 2002 and 2003 are both "cannot connect", depending on the library version
+            if (code == 2002u) QVERIFY2(e.code() == 2002u || e.code() == 2003u, qPrintable(e.message()));
+            else QCOMPARE(e.code(), code);
+        }
+        QVERIFY(!c.isOpen());
+    }
+
+    void session()
+    {
+        QCOMPARE(conn->scalar("SELECT @@session.tx_isolation").toString(), QString("READ-COMMITTED"));
+        QCOMPARE(conn->scalar("SELECT @@character_set_connection").toString(), QString("utf8mb4"));
+        // A client character set in the parameters does not mangle text.
+        Connection latin;
+        tdb->configure(latin);
+        latin.setParam("ServerCharSet", "latin1");
+        latin.open();
+        latin.exec("INSERT INTO t (id, empresa, nome) VALUES (1, 1, 'AÇÃO 😀')");
+        QCOMPARE(conn->scalar("SELECT nome FROM t WHERE id = 1").toString(), QStringLiteral("AÇÃO 😀"));
+        QCOMPARE(conn->scalar("SELECT HEX(nome) FROM t WHERE id = 1").toString(),
+                 QString::fromLatin1(QStringLiteral("AÇÃO 😀").toUtf8().toHex().toUpper()));
+    }
+
+    void statementErrors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<unsigned>("code");
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("duplicate key") << "INSERT INTO t (id, empresa) VALUES (1, 1)" << 1062u << true;
+        QTest::newRow("syntax") << "SELEC 1" << 1064u << false;
+        QTest::newRow("unknown table") << "SELECT * FROM nao_existe" << 1146u << false;
+        QTest::newRow("unknown column") << "SELECT nada FROM t" << 1054u << false;
+    }
+
+    void statementErrors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(unsigned, code);
+        QFETCH(bool, duplicate);
+        conn->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+        try {
+            conn->exec(sql);
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QCOMPARE(e.code(), code);
+            QCOMPARE(e.isDuplicateKey(), duplicate);
+            QCOMPARE(e.sql(), sql);
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(rows(*conn), 1);   // still usable
+    }
+
+    void hookAndObserver()
+    {
+        RecordingHook hook;
+        QList<StatementEvent> events;
+        conn->setHook(&hook);
+        conn->setObserver([&](const StatementEvent& e) { events << e; });
+        conn->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+        {
+            Transaction tr(*conn);
+            conn->exec("UPDATE t SET nome = 'a' WHERE id = 1");
+            tr.commit();
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, conn->exec("INSERT INTO t (id, empresa) VALUES (1, 1)"));
+        conn->select("SELECT * FROM t");
+        conn->setHook(nullptr);
+        conn->setObserver(nullptr);
+
+        QCOMPARE(hook.seen, QStringList({"INSERT INTO t (id, empresa) VALUES (1, 1)", "UPDATE t SET nome = 'a' WHERE id = 1",
+                                         "INSERT INTO t (id, empresa) VALUES (1, 1)", "SELECT * FROM t"}));
+        QCOMPARE(hook.sends, 3);   // the refused statement threw out of send()
+        QCOMPARE(events.size(), 4);
+        QVERIFY(events[0].ok && !events[0].inTransaction);
+        QVERIFY(events[1].ok && events[1].inTransaction);
+        QVERIFY(!events[2].ok);
+        QCOMPARE(events[2].errorCode, 1062u);
+        QVERIFY(events[3].ok);
+    }
+
+    void transactionRollsBackOnException()
+    {
+        try {
+            Transaction tr(*conn);
+            conn->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+            conn->exec("INSERT INTO t (id, empresa) VALUES (2, 1)");
+            conn->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");   // clash: throws
+            tr.commit();
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QVERIFY(e.isDuplicateKey());
+        }
+        QVERIFY(!conn->inTransaction());
+        QCOMPARE(rows(*conn), 0);
+    }
+
+    void transactionCommitIsVisible()
+    {
+        auto other = tdb->connect();
+        {
+            Transaction tr(*conn);
+            conn->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+            QCOMPARE(rows(*other), 0);   // not yet committed
+            tr.commit();
+        }
+        QCOMPARE(rows(*other), 1);
+    }
+
+    void nestedGuardsFlatten()
+    {
+        {
+            Transaction outer(*conn);
+            {
+                Transaction inner(*conn);
+                QVERIFY(!inner.owner());
+                conn->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+                inner.commit();   // leaves the decision to the outer guard
+            }
+            QVERIFY(conn->inTransaction());
+            conn->exec("INSERT INTO t (id, empresa) VALUES (2, 1)");
+        }   // outer never committed
+        QCOMPARE(rows(*conn), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, [&] { conn->begin(); conn->begin(); }());
+        conn->rollback();
+    }
+
+    void query()
+    {
+        conn->exec("INSERT INTO t (id, empresa, nome, u) VALUES (1, 1, 'um', 4294967295), (2, 1, NULL, 0)");
+        Query q(*conn);
+        q.open("SELECT id, nome, u FROM t ORDER BY id");
+        QCOMPARE(q.rowCount(), quint64(2));
+        QVERIFY(!q.eof());
+        QCOMPARE(q.field("ID").toInt(), 1);
+        QCOMPARE(q.field("nome").toString(), QString("um"));
+        QCOMPARE(q.field("u").toLongLong(), 4294967295LL);
+        q.next();
+        QVERIFY(q.field("nome").isNull());
+        q.next();
+        QVERIFY(q.eof());
+        QVERIFY_THROWS_EXCEPTION(DbError, q.field("nada"));
+        QCOMPARE(q.exec("UPDATE t SET nome = 'x'"), quint64(2));
+        QVERIFY(!q.isOpen());
+    }
+
+    void cleanupTestCase()
+    {
+        conn.reset();
+        tdb.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConnection)
+#include "tst_connection.moc"

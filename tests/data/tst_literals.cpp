@@ -1,0 +1,171 @@
+// Quoted literals against the real server: hostile text must come back byte for
+// byte and never reach outside its literal, with and without backslash escapes.
+#include "db/Literals.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace db;
+
+class TstLiterals : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> tdb;
+    std::unique_ptr<Connection> conn;
+
+    void setMode(bool noBackslash)
+    {
+        conn->exec(noBackslash ? QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")
+                               : QStringLiteral("SET SESSION sql_mode = DEFAULT"));
+        QCOMPARE(conn->noBackslashEscapes(), noBackslash);
+        QCOMPARE(db::noBackslashEscapes(), noBackslash);
+    }
+
+    void resetTable()
+    {
+        conn->exec("DELETE FROM lit");
+        conn->exec("INSERT INTO lit (id, v, n) VALUES (1, 'x', 0), (2, 'sentinela', 0), (3, '', 0)");
+    }
+
+    void checkSentinels()
+    {
+        auto rs = conn->select("SELECT id, v, n FROM lit WHERE id < 100 ORDER BY id");
+        QStringList got;
+        while (rs->next()) got << rs->value(0).toString() + '=' + rs->value(1).toString() + '/' + rs->value(2).toString();
+        QCOMPARE(got, QStringList({"1=x/0", "2=sentinela/0", "3=/0"}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tdb = std::make_unique<TestDb>("literals");
+        conn = tdb->connect();
+        conn->exec("CREATE TABLE lit (id INT PRIMARY KEY, v LONGTEXT COLLATE utf8mb4_bin, "
+                   "b LONGBLOB, n INT NOT NULL DEFAULT 0)");
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<bool>("noBackslash");
+        QTest::addColumn<QString>("value");
+        QString longText;
+        for (int i = 0; longText.size() < 100000; ++i) longText += QStringLiteral("ab'c\\d\"ção😀-- #/*;") + QString::number(i);
+        longText.truncate(100000);
+        const QList<QPair<const char*, QString>> corpus = {
+            {"quote", "O'Brien"},
+            {"only quotes", "'''"},
+            {"backslash quote", "a\\'b"},
+            {"backslash backslash quote", "a\\\\'b"},
+            {"trailing backslash", "abc\\"},
+            {"backslash zero text", "\\0\\n\\Z"},
+            {"NUL", QString::fromUtf16(u"a\0b", 3)},
+            {"ctrl-Z", QString(QChar(0x1A)) + "z"},
+            {"line comment", "x' -- "},
+            {"hash comment", "x' # "},
+            {"block comment", "x' /* "},
+            {"statement break", "x'; DELETE FROM lit; --"},
+            {"injection", "x' OR '1'='1"},
+            {"double quotes and backticks", "\"a\" `b`"},
+            {"control chars", "\n\r\t\b"},
+            {"accents", QStringLiteral("AÇÃO ÁÉÍÓÚ àêõ ñ ü")},
+            {"emoji", QStringLiteral("😀👍🏽 R$ €")},
+            {"percent underscore", "%_%"},
+            {"long", longText},
+        };
+        for (bool mode : {false, true})
+            for (const auto& c : corpus)
+                QTest::newRow(qPrintable(QString("%1/%2").arg(mode ? "nbe" : "default", c.first))) << mode << c.second;
+    }
+
+    // Stored through INSERT and matched through WHERE, byte-identical, nothing else touched.
+    void roundTrip()
+    {
+        QFETCH(bool, noBackslash);
+        QFETCH(QString, value);
+        setMode(noBackslash);
+        resetTable();
+        conn->exec("INSERT INTO lit (id, v) VALUES (100, " + Q(value) + ")");
+        QCOMPARE(conn->exec("UPDATE lit SET n = n + 1 WHERE v = " + Q(value)), quint64(1));
+        auto rs = conn->select("SELECT v, n FROM lit WHERE id = 100");
+        QVERIFY(rs->next());
+        QCOMPARE(QByteArray(rs->data(0), int(rs->size(0))), value.toUtf8());
+        QCOMPARE(rs->value(1).toInt(), 1);
+        checkSentinels();
+        setMode(false);
+    }
+
+    void bytes_data()
+    {
+        QTest::addColumn<bool>("noBackslash");
+        QTest::newRow("default") << false;
+        QTest::newRow("nbe") << true;
+    }
+
+    // Every byte value through the binary form.
+    void bytes()
+    {
+        QFETCH(bool, noBackslash);
+        setMode(noBackslash);
+        resetTable();
+        QByteArray all;
+        for (int i = 0; i < 256; ++i) all += char(i);
+        all += "'\\";
+        conn->exec("INSERT INTO lit (id, b) VALUES (100, " + Q(QVariant(all)) + ")");
+        auto rs = conn->select("SELECT b FROM lit WHERE id = 100");
+        QVERIFY(rs->next());
+        QCOMPARE(rs->value(0).toByteArray(), all);
+        checkSentinels();
+        setMode(false);
+    }
+
+    // The classic attempt on a WHERE touches no other row.
+    void injectionInWhere()
+    {
+        for (bool mode : {false, true}) {
+            setMode(mode);
+            resetTable();
+            conn->exec("INSERT INTO lit (id, v) VALUES (100, " + Q("x' OR '1'='1") + ")");
+            QCOMPARE(conn->exec("UPDATE lit SET n = 7 WHERE v = " + Q("x' OR '1'='1")), quint64(1));
+            QCOMPARE(conn->exec("UPDATE lit SET n = 8 WHERE v = " + Q("nobody\\' OR 1=1 -- ")), quint64(0));
+            checkSentinels();
+        }
+        setMode(false);
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("int") << QVariant(42) << "'42'";
+        QTest::newRow("negative") << QVariant(qlonglong(-9000000000)) << "'-9000000000'";
+        QTest::newRow("currency") << QVariant::fromValue(Currency::fromRaw(1505000)) << "'150.5'";
+        QTest::newRow("currency whole") << QVariant::fromValue(Currency::fromRaw(1500000)) << "'150'";
+        QTest::newRow("double") << QVariant(1234.5) << "'1234.5'";
+        QTest::newRow("double tenth") << QVariant(0.1) << "'0.1'";
+        QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << "'2024-02-29'";
+        QTest::newRow("datetime") << QVariant(QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9))) << "'2024-01-05 07:08:09'";
+        QTest::newRow("invalid date") << QVariant(QDate()) << "NULL";
+        QTest::newRow("null") << QVariant() << "NULL";
+        QTest::newRow("null int") << QVariant(QMetaType::fromType<int>()) << "NULL";
+        QTest::newRow("text") << QVariant("it's") << "'it''s'";
+    }
+
+    // Numbers use "." whatever the process locale says.
+    void values()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, literal);
+        QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QCOMPARE(Q(value), literal);
+        QLocale::setDefault(saved);
+    }
+
+    void cleanupTestCase()
+    {
+        conn.reset();
+        tdb.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLiterals)
+#include "tst_literals.moc"
