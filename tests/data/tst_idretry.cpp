@@ -1,0 +1,132 @@
+// max + 1 ids with retry on a key clash: two connections computing the same id,
+// other errors passing straight through, the bound, and two writers racing.
+#include "db/IdRetry.h"
+#include "db/Literals.h"
+#include "db/Transaction.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using namespace db;
+
+class TstIdRetry : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> tdb;
+    std::unique_ptr<Connection> a, b;
+
+    QString insertSql(const QString& who) { return "INSERT INTO reg (id, empresa, quem) VALUES (:id, '1', " + Q(who) + ")"; }
+
+private slots:
+    void initTestCase()
+    {
+        tdb = std::make_unique<TestDb>("idretry");
+        a = tdb->connect();
+        b = tdb->connect();
+        a->exec("CREATE TABLE reg (id INT NOT NULL, empresa INT NOT NULL, quem VARCHAR(10), PRIMARY KEY (id, empresa))");
+    }
+    void init() { a->exec("DELETE FROM reg"); }
+
+    // Both workstations computed id 1; the second write recomputes and gets 2.
+    void clashIsRetriedWithAFreshId()
+    {
+        const qint64 stale = nextId(*b, "reg", "id", "empresa = '1'");
+        QCOMPARE(insertWithNextId(*a, "reg", "id", "empresa = '1'", insertSql("A")), qint64(1));
+        QList<qint64> tried;
+        qint64 id = retryOnDuplicateKey([&](int n) {
+            qint64 id = n == 1 ? stale : nextId(*b, "reg", "id", "empresa = '1'");
+            tried << id;
+            b->exec(QString(insertSql("B")).replace(":id", Q(id)));
+            return id;
+        });
+        QCOMPARE(tried, QList<qint64>({1, 2}));
+        QCOMPARE(id, qint64(2));
+        QCOMPARE(a->scalar("SELECT GROUP_CONCAT(CONCAT(id, quem) ORDER BY id) FROM reg").toString(), QString("1A,2B"));
+    }
+
+    // Inside a transaction the refused statement alone is undone.
+    void retryInsideATransaction()
+    {
+        a->exec("INSERT INTO reg VALUES (1, 1, 'X')");
+        {
+            Transaction tr(*b);
+            b->exec("INSERT INTO reg VALUES (1, 2, 'OUTRA')");
+            int calls = 0;
+            retryOnDuplicateKey([&](int) {
+                qint64 id = ++calls == 1 ? 1 : nextId(*b, "reg", "id", "empresa = '1'");
+                b->exec(QString(insertSql("B")).replace(":id", Q(id)));
+                return id;
+            });
+            tr.commit();
+        }
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM reg").toInt(), 3);
+    }
+
+    void errorsAndBound_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("expectedCalls");
+        QTest::addColumn<unsigned>("code");
+        QTest::newRow("other error: no retry") << "INSERT INTO nao_existe VALUES (1)" << 1 << 1146u;
+        QTest::newRow("always clashing: bounded") << "INSERT INTO reg VALUES (1, 1, 'X')" << 5 << 1062u;
+    }
+
+    void errorsAndBound()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, expectedCalls);
+        QFETCH(unsigned, code);
+        a->exec("INSERT INTO reg VALUES (1, 1, 'X')");
+        int calls = 0;
+        try {
+            retryOnDuplicateKey([&](int n) { calls = n; return a->exec(sql); });
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QCOMPARE(e.code(), code);
+        }
+        QCOMPARE(calls, expectedCalls);
+    }
+
+    // Two workstations storing rows as fast as they can: every row stored once.
+    void twoWritersRacing()
+    {
+        const int perWriter = 300;
+        std::atomic<int> retries{0};
+        std::atomic<bool> failed{false};
+        auto writer = [&](Connection* conn, QString who) {
+            try {
+                for (int i = 0; i < perWriter; ++i) {
+                    retryOnDuplicateKey([&](int n) {
+                        if (n > 1) ++retries;
+                        qint64 id = nextId(*conn, "reg", "id", "empresa = '1'");
+                        conn->exec(QString(insertSql(who)).replace(":id", Q(id)));
+                        return id;
+                    }, 50);
+                }
+            } catch (...) {
+                failed = true;
+            }
+        };
+        std::thread t1(writer, a.get(), QString("A"));
+        std::thread t2(writer, b.get(), QString("B"));
+        t1.join();
+        t2.join();
+        QVERIFY(!failed);
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM reg").toInt(), 2 * perWriter);
+        QCOMPARE(a->scalar("SELECT COUNT(DISTINCT id) FROM reg").toInt(), 2 * perWriter);
+        QCOMPARE(a->scalar("SELECT MAX(id) FROM reg").toInt(), 2 * perWriter);
+        QCOMPARE(a->scalar("SELECT SUM(quem = 'A') FROM reg").toInt(), perWriter);
+        qInfo("key clashes retried during the race: %d", int(retries));
+    }
+
+    void cleanupTestCase()
+    {
+        a.reset();
+        b.reset();
+        tdb.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIdRetry)
+#include "tst_idretry.moc"
