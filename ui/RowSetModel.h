@@ -13,6 +13,12 @@ namespace ui {
 
 // One column of a grid: which field it shows and how.
 struct GridColumn {
+    GridColumn() = default;
+    GridColumn(QString title_, QString field_, bool visible_ = true, int width_ = 100, Qt::Alignment alignment_ = {},
+               QString mask_ = {}, QString format_ = {})
+        : title(std::move(title_)), field(std::move(field_)), visible(visible_), width(width_),
+          alignment(alignment_), mask(std::move(mask_)), format(std::move(format_)) {}
+
     QString title;
     QString field;
     bool visible = true;
