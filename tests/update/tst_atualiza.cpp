@@ -1,0 +1,348 @@
+#include "core/Dialogs.h"
+#include "core/UpdateCheck.h"
+#include "core/dCon.h"
+#include "core/uAtualiza.h"
+#include "db/Literals.h"
+
+#include "support/TestDb.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+// A small HTTP server of the test's own: answers every GET with the body, sent
+// in 64 KB pieces a few milliseconds apart; it may drop the connection halfway
+// or answer 404.
+class HttpServer : public QObject {
+public:
+    enum Mode { Full, Drop, NotFound };
+    Mode mode = Full;
+    int pauseMs = 3;
+    QByteArray body;
+    int requests = 0;
+
+    HttpServer()
+    {
+        m_srv.listen(QHostAddress::LocalHost);
+        connect(&m_srv, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_srv.nextPendingConnection()) {
+                auto* buf = new QByteArray;
+                connect(s, &QTcpSocket::readyRead, s, [this, s, buf] {
+                    *buf += s->readAll();
+                    if (!buf->contains("\r\n\r\n")) return;
+                    buf->clear();
+                    ++requests;
+                    answer(s);
+                });
+                connect(s, &QTcpSocket::disconnected, s, [s, buf] { delete buf; s->deleteLater(); });
+            }
+        });
+    }
+    QString url(const QString& file) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_srv.serverPort()).arg(file);
+    }
+
+private:
+    void answer(QTcpSocket* s)
+    {
+        if (mode == NotFound) {
+            s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
+            s->disconnectFromHost();
+            return;
+        }
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+        const qsizetype stopAt = mode == Drop ? body.size() / 2 : body.size();
+        auto* timer = new QTimer(s);
+        auto* pos = new qsizetype(0);
+        connect(timer, &QTimer::timeout, s, [s, timer, pos, stopAt, this] {
+            if (*pos >= stopAt) {
+                timer->stop();
+                delete pos;
+                if (mode == Drop) s->abort(); else s->disconnectFromHost();
+                return;
+            }
+            const qsizetype n = std::min<qsizetype>(65536, stopAt - *pos);
+            s->write(body.constData() + *pos, n);
+            *pos += n;
+        });
+        timer->start(pauseMs);
+    }
+    QTcpServer m_srv;
+};
+
+class TestAtualiza : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void textoProgresso_data();
+    void textoProgresso();
+    void versao_data();
+    void versao();
+    void semLinhaNaoBaixa();
+    void instaladorPresente();
+    void download();
+    void falhaNoDownload_data();
+    void falhaNoDownload();
+    void fecharDuranteDownload();
+    void instalar();
+
+private:
+    void publica(const QString& versao, const QString& arquivo, const QString& link);
+    QString instalador() const { return m_dir.path() + QStringLiteral("/setup.exe"); }
+
+    std::unique_ptr<TestDb> m_tdb;
+    std::unique_ptr<TdmCon> m_dm;
+    QTemporaryDir m_dir;
+    HttpServer m_http;
+    int m_encerrou = 0;
+};
+
+void TestAtualiza::initTestCase()
+{
+    Dialogs::setScripted(true);
+    m_tdb = std::make_unique<TestDb>(QStringLiteral("atualiza"));
+    m_dm = std::make_unique<TdmCon>();
+    m_tdb->configure(m_dm->SQLConexao);
+    m_dm->SQLConexao.open();
+    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/app")));
+    m_dm->SetPaths(m_dir.path() + QStringLiteral("/app/"), QStringLiteral("Clinica"));
+    TfAtualiza::setEncerraAplicacao([this] { ++m_encerrou; });
+    for (int i = 0; i < 3 * 1024 * 1024; ++i) m_http.body += char(i * 7 % 251);
+}
+
+void TestAtualiza::cleanupTestCase()
+{
+    delete fAtualiza;
+    m_dm.reset();
+    m_tdb.reset();
+}
+
+void TestAtualiza::init()
+{
+    Dialogs::clearRecorded();
+    m_http.mode = HttpServer::Full;
+    m_http.pauseMs = 3;
+    m_http.requests = 0;
+    m_encerrou = 0;
+    QFile::remove(instalador());
+    QFile::remove(instalador() + QStringLiteral(".part"));
+}
+
+void TestAtualiza::cleanup()
+{
+    delete fAtualiza;
+    QVERIFY(!fAtualiza);
+}
+
+void TestAtualiza::publica(const QString& versao, const QString& arquivo, const QString& link)
+{
+    m_dm->SQLConexao.exec(QStringLiteral("delete from atualiza"));
+    // Another company's row never counts.
+    m_dm->SQLConexao.exec(QStringLiteral("insert into atualiza values (1, '1.0.3.1', 'outro.exe', '', '')"));
+    if (versao.isNull()) return;
+    m_dm->SQLConexao.exec(QStringLiteral("insert into atualiza (empresa, versao, arquivo, link, novidades) values (3, ")
+                          + db::Q(versao) + QStringLiteral(", ") + db::Q(arquivo) + QStringLiteral(", ")
+                          + db::Q(link) + QStringLiteral(", '<html><body><h1>Novidades</h1><p>Correções</p></body></html>')"));
+}
+
+void TestAtualiza::textoProgresso_data()
+{
+    QTest::addColumn<qint64>("recebidos");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<double>("kbps");
+    QTest::addColumn<qint64>("segundos");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("exemplo") << qint64(1048576) << qint64(20971520) << 350.25 << qint64(55)
+                             << "1.024 / 20.480 KB  -  350,25 KB/s  -  00:00:55";
+    QTest::newRow("inicio") << qint64(0) << qint64(0) << 0.0 << qint64(0) << "0 / 0 KB  -  0,00 KB/s  -  00:00:00";
+    QTest::newRow("grande") << qint64(1234567890) << qint64(2000000000) << 1234.5 << qint64(3725)
+                            << "1.205.633 / 1.953.125 KB  -  1234,50 KB/s  -  01:02:05";
+    QTest::newRow("total desconhecido") << qint64(512) << qint64(-1) << 0.125 << qint64(0)
+                                        << "1 / 0 KB  -  0,13 KB/s  -  00:00:00";
+}
+
+void TestAtualiza::textoProgresso()
+{
+    QFETCH(qint64, recebidos);
+    QFETCH(qint64, total);
+    QFETCH(double, kbps);
+    QFETCH(qint64, segundos);
+    QFETCH(QString, texto);
+    QCOMPARE(TextoProgresso(recebidos, total, kbps, segundos), texto);
+}
+
+void TestAtualiza::versao_data()
+{
+    QTest::addColumn<QString>("publicada");   // null: no row for the company
+    QTest::addColumn<bool>("abre");
+    QTest::newRow("igual") << "1.0.3.1" << false;
+    QTest::newRow("espaco no fim") << "1.0.3.1 " << true;
+    QTest::newRow("anterior") << "1.0.3.0" << true;
+    QTest::newRow("posterior") << "1.0.4.0" << true;
+    QTest::newRow("sem linha") << QString() << true;
+}
+
+void TestAtualiza::versao()
+{
+    QFETCH(QString, publicada);
+    QFETCH(bool, abre);
+    publica(publicada, QStringLiteral("setup.exe"), m_http.url(QStringLiteral("setup.exe")));
+    QCOMPARE(VersaoDifere(m_dm->SQLConexao, 3, QStringLiteral("1.0.3.1")), abre);
+
+    tmAtualizaTimer(nullptr, 3);
+    QCOMPARE(fAtualiza != nullptr && fAtualiza->isVisible(), abre);
+    if (fAtualiza) {
+        QCOMPARE(fAtualiza->windowTitle(), QStringLiteral("Atualização do Sistema"));
+        fAtualiza->closeForm();
+    }
+    QVERIFY(Dialogs::messages().isEmpty());
+}
+
+// A company without a row: the window says so; nothing is fetched from an empty address.
+void TestAtualiza::semLinhaNaoBaixa()
+{
+    publica(QString(), QString(), QString());
+    tmAtualizaTimer(nullptr, 3);
+    QVERIFY(fAtualiza && fAtualiza->isVisible());
+    QVERIFY(fAtualiza->lbSituacao->isVisible());
+    QCOMPARE(fAtualiza->lbSituacao->text(), QStringLiteral("Nenhuma atualização disponível para esta empresa."));
+    QVERIFY(!fAtualiza->JvProgressBar1->isVisible());
+    QVERIFY(!fAtualiza->BitBtn1->isVisible());
+    QVERIFY(!fAtualiza->Timer1->isActive());
+    QVERIFY(Dialogs::messages().isEmpty());
+}
+
+void TestAtualiza::instaladorPresente()
+{
+    QFile f(instalador());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("MZ");
+    f.close();
+    publica(QStringLiteral("2.0"), QStringLiteral("setup.exe"), m_http.url(QStringLiteral("setup.exe")));
+    tmAtualizaTimer(nullptr, 3);
+    QVERIFY(fAtualiza && fAtualiza->isVisible());
+    QVERIFY(fAtualiza->BitBtn1->isVisible());
+    QCOMPARE(fAtualiza->BitBtn1->text(), QStringLiteral("Instalar Atualizações"));
+    QVERIFY(fAtualiza->WebBrowser1->isVisible());
+    QCOMPARE(fAtualiza->WebBrowser1->y(), 8);
+    QVERIFY(fAtualiza->WebBrowser1->toPlainText().contains(QStringLiteral("Correções")));
+    QVERIFY(!fAtualiza->JvProgressBar1->isVisible());
+    QVERIFY(!fAtualiza->lConnectionInfo->isVisible());
+    QVERIFY(!fAtualiza->Timer1->isActive());
+    QTest::qWait(100);
+    QCOMPARE(m_http.requests, 0);
+}
+
+void TestAtualiza::download()
+{
+    publica(QStringLiteral("2.0"), QStringLiteral("setup.exe"), m_http.url(QStringLiteral("setup.exe")));
+    tmAtualizaTimer(nullptr, 3);
+    QVERIFY(fAtualiza && fAtualiza->isVisible());
+    TfAtualiza* w = fAtualiza;
+    QVERIFY(w->JvProgressBar1->isVisible());
+    QVERIFY(w->lbSituacao->isVisible());
+    QCOMPARE(w->lbSituacao->text(), QStringLiteral("Baixando atualizações..."));
+    QCOMPARE(w->lConnectionInfo->text(), QStringLiteral("Status"));
+    QVERIFY(!w->BitBtn1->isVisible());
+    QVERIFY(w->Timer1->isActive());
+
+    QList<int> valores;
+    connect(w->JvProgressBar1, &QProgressBar::valueChanged, this, [&](int v) { valores << v; });
+    QTRY_COMPARE_WITH_TIMEOUT(w->lbSituacao->text(), QStringLiteral("Download Concluído."), 30000);
+
+    QVERIFY2(valores.size() > 5, qPrintable(QString::number(valores.size())));
+    QVERIFY(std::is_sorted(valores.begin(), valores.end()));
+    QCOMPARE(valores.last(), int(m_http.body.size()));
+    QCOMPARE(w->JvProgressBar1->maximum(), int(m_http.body.size()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^3\\.072 / 3\\.072 KB  -  \\d+,\\d\\d KB/s  -  00:00:00$"))
+                 .match(w->lConnectionInfo->text()).hasMatch(),
+             qPrintable(w->lConnectionInfo->text()));
+    QFile f(instalador());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == m_http.body);
+    QVERIFY(!QFile::exists(instalador() + QStringLiteral(".part")));
+    // Ready: the notes and the button, the progress gone.
+    QVERIFY(w->BitBtn1->isVisible());
+    QVERIFY(w->WebBrowser1->isVisible());
+    QVERIFY(!w->JvProgressBar1->isVisible());
+    QVERIFY(Dialogs::messages().isEmpty());
+    QCOMPARE(m_http.requests, 1);
+}
+
+void TestAtualiza::falhaNoDownload_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("conexao cai no meio") << int(HttpServer::Drop);
+    QTest::newRow("404") << int(HttpServer::NotFound);
+}
+
+// A failed transfer is reported and leaves nothing that looks like an installer.
+void TestAtualiza::falhaNoDownload()
+{
+    QFETCH(int, mode);
+    m_http.mode = HttpServer::Mode(mode);
+    publica(QStringLiteral("2.0"), QStringLiteral("setup.exe"), m_http.url(QStringLiteral("setup.exe")));
+    tmAtualizaTimer(nullptr, 3);
+    QVERIFY(fAtualiza);
+    QTRY_VERIFY_WITH_TIMEOUT(!Dialogs::messages().isEmpty(), 30000);
+    QCOMPARE(Dialogs::recorded().last().kind, QStringLiteral("error"));
+    QVERIFY(!fAtualiza->Baixando());
+    QVERIFY(!QFile::exists(instalador()));
+    QVERIFY(!QFile::exists(instalador() + QStringLiteral(".part")));
+    QCOMPARE(fAtualiza->lConnectionInfo->text(), QStringLiteral("Download Encerrado..."));
+    QCOMPARE(fAtualiza->JvProgressBar1->value(), 0);
+    QVERIFY(!fAtualiza->BitBtn1->isVisible());
+}
+
+// Closing the window stops the transfer without an error and without a file.
+void TestAtualiza::fecharDuranteDownload()
+{
+    m_http.pauseMs = 50;
+    publica(QStringLiteral("2.0"), QStringLiteral("setup.exe"), m_http.url(QStringLiteral("setup.exe")));
+    tmAtualizaTimer(nullptr, 3);
+    QVERIFY(fAtualiza);
+    QTRY_VERIFY_WITH_TIMEOUT(fAtualiza->JvProgressBar1->value() > 0, 10000);
+    QVERIFY(fAtualiza->Baixando());
+    QVERIFY(fAtualiza->closeForm());
+    QVERIFY(!fAtualiza->Baixando());
+    QCOMPARE(fAtualiza->lConnectionInfo->text(), QStringLiteral("Download Encerrado..."));
+    QCOMPARE(fAtualiza->JvProgressBar1->value(), 0);
+    QVERIFY(!QFile::exists(instalador()));
+    QVERIFY(!QFile::exists(instalador() + QStringLiteral(".part")));
+    QVERIFY(Dialogs::messages().isEmpty());
+}
+
+// The installer started is the very file checked and downloaded, beside the
+// program's directory; then the application ends.
+void TestAtualiza::instalar()
+{
+    QFile f(instalador());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    publica(QStringLiteral("2.0"), QStringLiteral("setup.exe"), m_http.url(QStringLiteral("setup.exe")));
+    tmAtualizaTimer(nullptr, 3);
+    QVERIFY(fAtualiza && fAtualiza->BitBtn1->isVisible());
+    QCOMPARE(m_encerrou, 0);
+    QTest::mouseClick(fAtualiza->BitBtn1, Qt::LeftButton);
+    const auto rec = Dialogs::recorded();
+    QCOMPARE(rec.size(), 1);
+    QCOMPARE(rec[0].kind, QStringLiteral("openUrl"));
+    QCOMPARE(QUrl(rec[0].text).toLocalFile(), QFileInfo(instalador()).absoluteFilePath());
+    QCOMPARE(m_encerrou, 1);
+}
+
+QTEST_MAIN(TestAtualiza)
+#include "tst_atualiza.moc"
