@@ -45,6 +45,7 @@ struct Field {
     int slot = -1;        // offset of the fixed slot; -1 for lookups
     int col = -1;         // column of the query result; -1 when not read
     bool var = false;     // text/bytes: variable part
+    QPointer<RowSet> lookup;   // the lookup set, cleared if it goes away first
 };
 
 bool isVarType(FieldType t)
@@ -424,6 +425,7 @@ struct RowSet::Impl {
         int off = nullBytes;
         for (Field& f : fields) {
             f.mt = metaTypeOf(f.def.type);
+            f.lookup = f.def.lookupSet;
             if (f.def.kind == FieldKind::Lookup) {
                 if (f.def.lookupSet) {
                     int li = f.def.lookupSet->fieldIndex(f.def.lookupResultField);
@@ -636,7 +638,7 @@ struct RowSet::Impl {
     QVariant lookupValue(int f, const std::function<QVariant(int)>& get) const
     {
         const Field& fd = fields[f];
-        RowSet* ls = fd.def.lookupSet;
+        RowSet* ls = fd.lookup.data();
         if (!ls || !ls->isActive()) return QVariant(fd.mt);
         int kf = byName.value(fd.def.keyField.toLower(), -1);
         if (kf < 0 || kf == f) return QVariant(fd.mt);
