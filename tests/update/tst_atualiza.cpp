@@ -248,6 +248,7 @@ void TestAtualiza::instaladorPresente()
 
 void TestAtualiza::download()
 {
+    m_http.pauseMs = 10;
     publica(QStringLiteral("2.0"), QStringLiteral("setup.exe"), m_http.url(QStringLiteral("setup.exe")));
     tmAtualizaTimer(nullptr, 3);
     QVERIFY(fAtualiza && fAtualiza->isVisible());
@@ -263,7 +264,9 @@ void TestAtualiza::download()
     connect(w->JvProgressBar1, &QProgressBar::valueChanged, this, [&](int v) { valores << v; });
     QTRY_COMPARE_WITH_TIMEOUT(w->lbSituacao->text(), QStringLiteral("Download Concluído."), 30000);
 
-    QVERIFY2(valores.size() > 5, qPrintable(QString::number(valores.size())));
+    const auto parciais = std::count_if(valores.begin(), valores.end(),
+                                        [&](int v) { return v > 0 && v < m_http.body.size(); });
+    QVERIFY2(parciais >= 2, qPrintable(QString::number(parciais)));
     QVERIFY(std::is_sorted(valores.begin(), valores.end()));
     QCOMPARE(valores.last(), int(m_http.body.size()));
     QCOMPARE(w->JvProgressBar1->maximum(), int(m_http.body.size()));
