@@ -76,7 +76,8 @@ public:
     void open(const QString& sql) { setSql(sql); open(); }
     void createLocal();          // declared fields, no rows, no statement
     void close();                // drops rows and pending changes
-    void refresh();              // runs the statement again, keeping the current row by key when possible
+    void refresh();              // runs the statement again, keeping the current row by key when possible;
+                                 // throws DbError while changes are pending (they would be lost)
     bool isActive() const;
 
     // ---- navigation
@@ -84,6 +85,8 @@ public:
     bool isEmpty() const { return rowCount() == 0; }
     int current() const;         // -1 when empty
     bool setCurrent(int row);    // posts nothing; refused (false) while editing
+    // first/last/next/prior/locate post a pending edit first (and stay put if
+    // the post is refused).
     void first();
     void last();
     void next();
@@ -124,18 +127,26 @@ public:
     bool hasChanges() const;
     int changeCount() const;
     // One INSERT / UPDATE / DELETE per changed row, in the order the changes
-    // were made, rows identified by the key fields only. Stops at the first
+    // were made, rows identified by the key fields only (declared keys, else the
+    // query's primary-key columns; none is an error). INSERT writes the non-null
+    // persistent data fields, UPDATE sets only the fields that differ from the
+    // values read, with the original key values in WHERE. Stops at the first
     // failure (throws DbError); the failed change and those after it stay pending.
     void applyUpdates(const QString& table = {});
     void cancelUpdates();        // back to the values last read or applied
 
-    // ---- aggregates over the visible rows (null values are skipped)
+    // ---- aggregates over the visible rows (null values are skipped), of the
+    // posted values: an edit counts once posted and never if cancelled. sum()
+    // is qlonglong for integers, Currency for money, double for floats; a
+    // null variant of that type when no value was summed.
     QVariant sum(const QString& field) const;
     QVariant max(const QString& field) const;
     QVariant min(const QString& field) const;
     int count(const QString& field) const;       // non-null values
 
-    // ---- sorting (in memory)
+    // ---- sorting (in memory): stable, nulls first ascending and last
+    // descending, text in pt-BR collation order; the current row stays current.
+    // Rows inserted or edited afterwards keep their place until the next sort.
     void sortBy(const QString& field, bool ascending);
     void clearSort();
     QString sortField() const;
