@@ -37,6 +37,7 @@ private slots:
         QTest::newRow("to units") << "2.5" << 0 << "3";
         QTest::newRow("to tens") << "15" << 1 << "20";
         QTest::newRow("to thousands") << "1499.99" << 3 << "1000";
+        QTest::newRow("to ten thousands") << "15000" << 4 << "20000";
         QTest::newRow("already exact") << "10.1234" << -4 << "10.1234";
     }
 
