@@ -1,11 +1,33 @@
+#include "core/Startup.h"
+#include "core/dCon.h"
+#include "core/uFuncoes.h"
+#include "core/uPrincipal.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Clinica"));
-    w.showMaximized();
-    return app.exec();
+
+    // Qt's own texts (message-box buttons, dialogs, calendars) in Portuguese.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    dmCon = new TdmCon;
+    SemeiaAleatorio(QRandomGenerator::system()->generate());
+
+    IniciaAplicacao(QCoreApplication::applicationFilePath());
+    const int status = app.exec();
+
+    // The screens go with the main window; the data module goes last.
+    delete fPrincipal;
+    delete dmCon;
+    dmCon = nullptr;
+    return status;
 }

@@ -1,0 +1,203 @@
+#include "core/uPrincipal.h"
+
+#include "core/Dialogs.h"
+#include "core/Form.h"
+#include "core/Startup.h"
+#include "core/dCon.h"
+#include "report/ReportEngine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+
+TfPrincipal* fPrincipal = nullptr;
+
+namespace {
+
+std::function<void(TfPrincipal&)>& updateCheck()
+{
+    static std::function<void(TfPrincipal&)> f;
+    return f;
+}
+
+// The window's background: the picture scaled to cover the area, centred.
+class Fundo : public QWidget {
+public:
+    explicit Fundo(QWidget* parent) : QWidget(parent), m_picture(QStringLiteral(":/imagens/fundo.png")) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xE8, 0xF1, 0xF2));
+        if (m_picture.isNull()) return;
+        QPixmap scaled = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace
+
+TfPrincipal::TfPrincipal(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fPrincipal"));
+    setWindowTitle(QApplication::applicationName().isEmpty() ? QStringLiteral("Clínica")
+                                                              : QApplication::applicationName());
+    setWindowState(Qt::WindowMaximized);
+    setCentralWidget(new Fundo(this));
+
+    menuBar()->setObjectName(QStringLiteral("JvMainMenu1"));
+    acCliente = addMenuAction("acCliente", QStringLiteral("&Cliente"));
+    acFicha = addMenuAction("acFicha", QStringLiteral("&Voucher de Encaminhamento"));
+    acCliMed = addMenuAction("acCliMed", QStringLiteral("Clínica Médica"));
+    acCliCir = addMenuAction("acCliCir", QStringLiteral("Clínica Cirúrgica"));
+    acFichas = addMenuAction("acFichas", QStringLiteral("V&oucher (Reimpressão)"));
+    acPedidos = addMenuAction("acPedidos", QStringLiteral("&Pedidos"));
+    acCaiDia = addMenuAction("acCaiDia", QStringLiteral("C&aixa Diário"));
+    acOrcamento = addMenuAction("acOrcamento", QStringLiteral("&Orçamento"));
+    acLisPar = addMenuAction("acLisPar", QStringLiteral("Pa&rceiros"));
+    acMedicamentos = addMenuAction("acMedicamentos", QStringLiteral("Farmácia"));
+    acFormularios = addMenuAction("acFormularios", QStringLiteral("Formulários"));
+
+    JvStatusBar1 = statusBar();
+    JvStatusBar1->setObjectName(QStringLiteral("JvStatusBar1"));
+    JvStatusBar1->setSizeGripEnabled(false);
+    const int widths[2] = {100, 150};
+    for (int i = 0; i < 2; ++i) {
+        m_panels[i] = new QLabel(JvStatusBar1);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setMinimumWidth(widths[i]);
+        m_panels[i]->setContentsMargins(4, 0, 4, 0);
+        JvStatusBar1->addWidget(m_panels[i], i == 1 ? 1 : 0);
+    }
+    setPanelText(0, QStringLiteral("Versão: ") + (dmCon ? dmCon->vVersao : QString()));
+    setPanelText(1, QStringLiteral("Usuário: "));
+
+    tmAtualiza = new QTimer(this);
+    tmAtualiza->setObjectName(QStringLiteral("tmAtualiza"));
+    tmAtualiza->setSingleShot(true);
+    tmAtualiza->setInterval(1500);
+    connect(tmAtualiza, &QTimer::timeout, this, [this] { guarded([this] { tmAtualizaTimer(); }); });
+
+    // Esc and F12 reach the window before its controls.
+    qApp->installEventFilter(this);
+}
+
+TfPrincipal::~TfPrincipal()
+{
+    if (fPrincipal == this) fPrincipal = nullptr;
+}
+
+QAction* TfPrincipal::addMenuAction(const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setEnabled(false);
+    menuBar()->addAction(a);
+    m_actions.append(a);
+    return a;
+}
+
+QList<QAction*> TfPrincipal::acMenu() const { return m_actions; }
+
+QAction* TfPrincipal::action(const QString& name) const
+{
+    for (QAction* a : m_actions)
+        if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+void TfPrincipal::wire(QAction* action, std::function<void()> open)
+{
+    if (!action) return;
+    disconnect(action, &QAction::triggered, nullptr, nullptr);
+    connect(action, &QAction::triggered, this, [open] { guarded(open); });
+    action->setEnabled(true);
+}
+
+void TfPrincipal::wire(const QString& actionName, std::function<void()> open)
+{
+    wire(action(actionName), std::move(open));
+}
+
+void TfPrincipal::setPanelText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 2) m_panels[panel]->setText(text);
+}
+
+QString TfPrincipal::panelText(int panel) const
+{
+    return panel >= 0 && panel < 2 ? m_panels[panel]->text() : QString();
+}
+
+void TfPrincipal::tmAtualizaTimer()
+{
+    if (updateCheck()) updateCheck()(*this);
+}
+
+void TfPrincipal::setUpdateCheck(std::function<void(TfPrincipal&)> check) { updateCheck() = std::move(check); }
+
+void TfPrincipal::AbreDesigner()
+{
+    OpenReportDesigner(this, &dmCon->SQLConexao, dmCon->vDirREL);
+}
+
+void TfPrincipal::FormShow()
+{
+    if (dmCon && QFile::exists(dmCon->vDirEXE + QStringLiteral("mv.txt")))
+        dmCon->SQLConexao.setParam(QStringLiteral("Password"), QStringLiteral("vorex"));
+}
+
+void TfPrincipal::FormCloseQuery(bool& canClose)
+{
+    canClose = Dialogs::confirm(QStringLiteral("Deseja realmente sair do sistema?"));
+}
+
+void TfPrincipal::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) guarded([this] { FormShow(); });
+}
+
+void TfPrincipal::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    guarded([&] { FormCloseQuery(canClose); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Closing the main window ends the program, every other screen with it.
+    EncerraAplicacao();
+}
+
+bool TfPrincipal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        QWidget* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Escape) {
+                close();
+                return true;
+            }
+            if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_F12) {
+                guarded([this] { AbreDesigner(); });
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

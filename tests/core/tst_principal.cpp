@@ -1,0 +1,203 @@
+#include "core/Dialogs.h"
+#include "core/Form.h"
+#include "core/Startup.h"
+#include "core/dCon.h"
+#include "core/uLogCon.h"
+#include "core/uLogin.h"
+#include "core/uPrincipal.h"
+#include "support/TestDb.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// A small screen standing in for the work screens.
+class TfTeste : public Form {
+public:
+    explicit TfTeste(QWidget* parent) : Form(parent) { ++created; }
+    static int created;
+};
+int TfTeste::created = 0;
+TfTeste* fTeste = nullptr;
+
+// Registered like the work screens do: one created at start-up, one on first use.
+class TfNaPartida : public Form {
+public:
+    using Form::Form;
+};
+TfNaPartida* fCaiDia = nullptr;
+TfTeste* fLisPar = nullptr;
+const bool registrados = RegistraTela("fCaiDia", fCaiDia, "acCaiDia") && RegistraTela("fLisPar", fLisPar, "acLisPar");
+
+} // namespace
+
+class TstPrincipal : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+    int quits = 0;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(registrados);
+        Dialogs::setScripted(true);
+        DefineEncerramento([this] { ++quits; });
+        new TdmCon;
+        dmCon->SetPaths(dir.path(), QStringLiteral("Clinica"));
+    }
+
+    void cleanupTestCase()
+    {
+        delete fPrincipal;
+        delete dmCon;
+    }
+
+    void init()
+    {
+        delete fPrincipal;
+        fTeste = nullptr;
+        TfTeste::created = 0;
+        fPrincipal = new TfPrincipal;
+        SetFormParent(fPrincipal);
+        fPrincipal->show();
+        Dialogs::clearRecorded();
+        quits = 0;
+    }
+
+    void menu()
+    {
+        const QStringList captions{"&Cliente", "&Voucher de Encaminhamento", "Clínica Médica", "Clínica Cirúrgica",
+                                   "V&oucher (Reimpressão)", "&Pedidos", "C&aixa Diário", "&Orçamento",
+                                   "Pa&rceiros", "Farmácia", "Formulários"};
+        const QStringList names{"acCliente", "acFicha", "acCliMed", "acCliCir", "acFichas", "acPedidos",
+                                "acCaiDia", "acOrcamento", "acLisPar", "acMedicamentos", "acFormularios"};
+        const QList<QAction*> items = fPrincipal->menuBar()->actions();
+        QCOMPARE(items.size(), captions.size());
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(items[i]->text(), captions[i]);
+            QCOMPARE(items[i]->objectName(), names[i]);
+            QVERIFY(!items[i]->menu());
+            QVERIFY(!items[i]->isEnabled());   // nothing wired yet
+        }
+        QCOMPARE(fPrincipal->acMenu(), items);
+        QCOMPARE(fPrincipal->panelText(0), QStringLiteral("Versão: 1.0.3.1"));
+        QCOMPARE(fPrincipal->panelText(1), QStringLiteral("Usuário: "));
+        QVERIFY(!fPrincipal->tmAtualiza->isActive());
+    }
+
+    void sameScreenBroughtForward()
+    {
+        fPrincipal->wire(fPrincipal->acCliente, [] { AbreForm(fTeste); });
+        QVERIFY(fPrincipal->acCliente->isEnabled());
+        fPrincipal->acCliente->trigger();
+        QVERIFY(fTeste && fTeste->isVisible());
+        TfTeste* first = fTeste;
+        fTeste->showMinimized();
+        fPrincipal->acCliente->trigger();
+        QCOMPARE(fTeste, first);
+        QCOMPARE(TfTeste::created, 1);
+        QVERIFY(fTeste->isVisible());
+        QVERIFY(!(fTeste->windowState() & Qt::WindowMinimized));
+    }
+
+    void exitQuestion_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("close, No") << false << false;
+        QTest::newRow("Esc, No") << true << false;
+        QTest::newRow("close, Yes") << false << true;
+        QTest::newRow("Esc, Yes") << true << true;
+    }
+
+    void exitQuestion()
+    {
+        QFETCH(bool, esc);
+        QFETCH(bool, yes);
+        fPrincipal->wire(fPrincipal->acCliente, [] { AbreForm(fTeste); });
+        fPrincipal->acCliente->trigger();
+        Dialogs::queueAnswer(yes);
+        if (esc) QTest::keyClick(fPrincipal, Qt::Key_Escape);
+        else fPrincipal->close();
+        QCOMPARE(Dialogs::messages(), QStringList{QStringLiteral("Deseja realmente sair do sistema?")});
+        QCOMPARE(quits, yes ? 1 : 0);
+        QCOMPARE(fPrincipal->isVisible(), !yes);
+        if (!yes) QVERIFY(fTeste->isVisible());
+    }
+
+    void markerFile_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("mv.txt present") << true;
+        QTest::newRow("mv.txt absent") << false;
+    }
+
+    void markerFile()
+    {
+        QFETCH(bool, present);
+        const QString path = dmCon->vDirEXE + QStringLiteral("mv.txt");
+        if (present) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        dmCon->SetDefaultParams();
+        fPrincipal->hide();
+        fPrincipal->show();
+        QFile::remove(path);
+        QCOMPARE(dmCon->SQLConexao.param(QStringLiteral("Password")),
+                 present ? QStringLiteral("vorex") : QStringLiteral("x4kq8mz2pw"));
+        QCOMPARE(dmCon->SQLConLog.param(QStringLiteral("Password")), QStringLiteral("x4kq8mz2pw"));
+    }
+
+    void applicationTitle_data()
+    {
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("upper case with extension") << "CLINICA.EXE" << "Clinica";
+        QTest::newRow("plain") << "Clinica" << "Clinica";
+        QTest::newRow("several dots") << "/opt/app/MeuApp.v2.exe" << "Meuapp";
+        QTest::newRow("first kept") << "clinica" << "clinica";
+    }
+
+    void applicationTitle()
+    {
+        QFETCH(QString, exe);
+        QFETCH(QString, title);
+        QCOMPARE(TituloAplicacao(exe), title);
+    }
+
+    // The start-up sequence: paths from the executable, the main window, the
+    // registered screens of the start-up list, the login window over it all.
+    void startup()
+    {
+        delete fPrincipal;
+        fCaiDia = nullptr;
+        fLisPar = nullptr;
+        IniciaAplicacao(dir.path() + QStringLiteral("/CLINICA.EXE"));
+        QCOMPARE(dmCon->vArqIni, dir.path() + QStringLiteral("/Clinica.ini"));
+        QCOMPARE(dmCon->vNomRel.value(1), dir.path() + QStringLiteral("/REL/FichaATE.fr3"));
+        QVERIFY(fPrincipal && fPrincipal->isVisible());
+        QCOMPARE(FormParent(), fPrincipal);
+        QVERIFY(fLogin && fLogin->isVisible());
+        QVERIFY(fLogin->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(fLogCon && !fLogCon->isVisible());
+        QVERIFY(fCaiDia && !fCaiDia->isVisible());      // in the start-up list
+        QVERIFY(!fLisPar);                              // created on first use
+        QVERIFY(fPrincipal->acCaiDia->isEnabled());
+        QVERIFY(fPrincipal->acLisPar->isEnabled());
+        QVERIFY(!fPrincipal->acCliente->isEnabled());
+        fPrincipal->acLisPar->trigger();
+        QVERIFY(fLisPar && fLisPar->isVisible());
+        fLogCon = nullptr;
+    }
+};
+
+QTEST_MAIN(TstPrincipal)
+#include "tst_principal.moc"
