@@ -5,8 +5,8 @@
 #include "core/uFuncoes.h"
 #include "screens/cash/Caixa.h"
 #include "screens/cash/uCaiDia.h"
+#include "ui/BoundEditors.h"
 
-#include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -68,30 +68,21 @@ TfCaiAbr::TfCaiAbr(QWidget* parent) : Form(parent)
     // ---- opening
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    JvCalcEdit1 = new QDoubleSpinBox(TabSheet1);
+    JvCalcEdit1 = new ui::CalcEdit(TabSheet1);
     JvCalcEdit1->setObjectName(QStringLiteral("JvCalcEdit1"));
-    JvCalcEdit1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    JvCalcEdit1->setDecimals(2);
-    JvCalcEdit1->setGroupSeparatorShown(true);
     // Negative amounts can be typed; they are refused with a message.
-    JvCalcEdit1->setRange(-999999999.99, 999999999.99);
-    JvCalcEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    JvCalcEdit1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    JvCalcEdit1->setValue(db::Currency());
     JvCalcEdit1->setMinimumWidth(160);
     JvCalcEdit1->setAccessibleName(QStringLiteral("Saldo Inicial"));
 
     Edit1 = new QLineEdit(TabSheet1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(50);    // fluxocaixa.historico holds 50 characters
+    ui::EditOptions maiusculas;
+    maiusculas.charCase = ui::CharCase::Upper;
+    maiusculas.maxLength = 50;    // fluxocaixa.historico holds 50 characters
+    ui::setupLineEdit(Edit1, maiusculas);
     Edit1->setText(QString::fromLatin1(kSaldoInicial));
     Edit1->setAccessibleName(QStringLiteral("Descrição"));
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString up = t.toUpper();
-        if (up == t) return;
-        const int pos = Edit1->cursorPosition();
-        Edit1->setText(up);
-        Edit1->setCursorPosition(pos);
-    });
 
     btAbrir = new QPushButton(QStringLiteral("Abrir"), TabSheet1);
     btAbrir->setObjectName(QStringLiteral("btAbrir"));
@@ -198,7 +189,7 @@ void TfCaiAbr::FormShow()
 void TfCaiAbr::FormClose()
 {
     JvMemo1->clear();
-    JvCalcEdit1->setValue(0);
+    JvCalcEdit1->setValue(db::Currency());
     Edit1->clear();
 }
 
@@ -240,7 +231,7 @@ bool TfCaiAbr::eventFilter(QObject* watched, QEvent* event)
 
 void TfCaiAbr::JvCalcEdit1Exit()
 {
-    if (JvCalcEdit1->value() < 0) {
+    if (JvCalcEdit1->value() < db::Currency()) {
         Dialogs::info(QStringLiteral("Saldo Inicial não pode ser negativo."));
         JvCalcEdit1->setFocus();
     }
@@ -254,8 +245,7 @@ void TfCaiAbr::Edit1Exit()
 void TfCaiAbr::btAbrirClick()
 {
     guarded([this] {
-        JvCalcEdit1->interpretText();
-        const db::Currency valor = db::Currency::fromDouble(JvCalcEdit1->value()).rounded(-2);
+        const db::Currency valor = JvCalcEdit1->value().rounded(-2);
         if (valor < db::Currency()) {
             Dialogs::info(QStringLiteral("Saldo Inicial não pode ser negativo."));
             JvCalcEdit1->setFocus();

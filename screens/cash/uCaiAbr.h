@@ -1,7 +1,6 @@
 #pragma once
 #include "core/Form.h"
 
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -10,6 +9,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class TfCaiDia;
+namespace ui { class CalcEdit; }
 
 // Opens a cash register period with its initial balance, or closes the current
 // one. Shown modally from the daily cash summary, whose current-period row,
@@ -27,7 +27,7 @@ public:
     QWidget* TabSheet1;
     QWidget* TabSheet2;
     // Opening page
-    QDoubleSpinBox* JvCalcEdit1;
+    ui::CalcEdit* JvCalcEdit1;
     QLineEdit* Edit1;
     QPushButton* btAbrir;
     QPushButton* btCanAbr;

@@ -8,8 +8,8 @@
 #include "report/ReportEngine.h"
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
+#include "ui/BoundEditors.h"
 
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,6 +53,10 @@ private slots:
         tdb->configure(dm->SQLConexao);
         dm->SQLConexao.open();
         dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
+        // The shipped cash report, so closing prints it against this database.
+        QDir().mkpath(dm->vDirREL);
+        for (const char* f : {"Caixa.fr3", "logo.png"})
+            QFile::copy(TestDb::sourcePath(QStringLiteral("REL/") + f), dm->vDirREL + f);
         dm->vIdUser = 5;
         dm->vEmpUser = 1;
         dm->vNomUser = QStringLiteral("MARIA");
@@ -102,7 +106,7 @@ private slots:
             QCOMPARE(f->windowTitle(), QStringLiteral("Abertura de Caixa"));
             QCOMPARE(f->JvPageControl1->currentWidget(), f->TabSheet1);
             QCOMPARE(f->Edit1->text(), QStringLiteral("SALDO INICIAL"));
-            f->JvCalcEdit1->setValue(valor);
+            f->JvCalcEdit1->setValue(db::Currency::fromDouble(valor));
             f->Edit1->setText(descricao);
             Dialogs::queueAnswer(resposta);
             f->btAbrirClick();
@@ -133,14 +137,16 @@ private slots:
     {
         naJanela([&](TfCaiAbr* f) {
             QCOMPARE(QApplication::focusWidget(), f->JvCalcEdit1);
-            f->JvCalcEdit1->setValue(-5);
+            f->JvCalcEdit1->selectAll();
+            QTest::keyClicks(f->JvCalcEdit1, QStringLiteral("-5,25"));
             QTest::keyClick(f->JvCalcEdit1, Qt::Key_Tab);
             QCoreApplication::processEvents();
             QCOMPARE(Dialogs::messages(), QStringList{"Saldo Inicial não pode ser negativo."});
             QCOMPARE(QApplication::focusWidget(), f->JvCalcEdit1);
 
             Dialogs::clearRecorded();
-            f->JvCalcEdit1->setValue(5);
+            f->JvCalcEdit1->selectAll();
+            QTest::keyClicks(f->JvCalcEdit1, QStringLiteral("5"));
             QTest::keyClick(f->JvCalcEdit1, Qt::Key_Tab);
             QCoreApplication::processEvents();
             QVERIFY(Dialogs::messages().isEmpty());
@@ -182,11 +188,11 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), f->Edit1);
             QTest::keyClick(f->Edit1, Qt::Key_Enter);
             QCOMPARE(QApplication::focusWidget(), f->btAbrir);
-            f->JvCalcEdit1->setValue(12.5);
+            f->JvCalcEdit1->setValue(db::Currency::fromDouble(12.5));
             f->Edit1->setText(QStringLiteral("X"));
             QTest::keyClick(f->btAbrir, Qt::Key_Escape);
             QVERIFY(!f->isVisible());
-            QCOMPARE(f->JvCalcEdit1->value(), 0.0);
+            QCOMPARE(f->JvCalcEdit1->text(), QStringLiteral("0,00"));
             QCOMPARE(f->Edit1->text(), QString());
         });
         QVERIFY(Dialogs::messages().isEmpty());
@@ -239,8 +245,11 @@ private slots:
         }
         QCOMPARE(impressos[0].action, QStringLiteral("print"));
         QCOMPARE(QFileInfo(impressos[0].templatePath).fileName(), QStringLiteral("Caixa.fr3"));
-        QCOMPARE(fCaiDia->frxRel->OnGetValue(QStringLiteral("vWhe")).toString(),
+        QCOMPARE(impressos[0].variables.value(QStringLiteral("vWhe")).toString(),
                  QStringLiteral(" where cx.status = 1 and cx.empresa = '1' and cx.usuario = '5'"));
+        // The period just closed is in the report.
+        QVERIFY2(impressos[0].pageTexts.join('\n').contains(QStringLiteral("1.250,50")),
+                 qPrintable(impressos[0].pageTexts.join('\n')));
         QCOMPARE(fCaiDia->btCaixa->text(), QStringLiteral("Abrir Caixa"));
     }
 };
