@@ -1,0 +1,305 @@
+#include "core/Dialogs.h"
+#include "ui/BoundEditors.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace ui;
+
+Q_DECLARE_METATYPE(ui::EditOptions)
+
+namespace {
+
+db::FieldDef fieldDef(const QString& name, db::FieldType type, int size = 0)
+{
+    db::FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    return d;
+}
+
+// Two clients in a local row set.
+struct Clients {
+    db::RowSet rs;
+    Clients()
+    {
+        rs.addField(fieldDef("nome", db::FieldType::Text, 80));
+        rs.addField(fieldDef("sexo", db::FieldType::FixedText, 1));
+        rs.addField(fieldDef("dtnasc", db::FieldType::Date));
+        rs.addField(fieldDef("plano", db::FieldType::Integer));
+        rs.addField(fieldDef("valor", db::FieldType::Currency));
+        rs.createLocal();
+        add("ANA", "F", QDate(1990, 5, 17), 2, QVariant::fromValue(db::Currency::fromCents(1050)));
+        add("BRUNO", "M", QDate(), 1, QVariant());
+        rs.first();
+    }
+    void add(const QString& nome, const QString& sexo, const QDate& nasc, int plano, const QVariant& valor)
+    {
+        rs.append();
+        rs.setValue("nome", nome);
+        rs.setValue("sexo", sexo);
+        rs.setValue("dtnasc", nasc.isValid() ? QVariant(nasc) : QVariant());
+        rs.setValue("plano", plano);
+        rs.setValue("valor", valor);
+        rs.post();
+    }
+};
+
+// Types text as key presses (accented letters included).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+} // namespace
+
+class TestEditors : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Dialogs::setScripted(true); }
+    void init() { Dialogs::clearRecorded(); }
+
+    void typing_data();
+    void typing();
+    void editableOnlyWhileEditing();
+    void followsCurrentRow();
+    void dateEdit();
+    void calendarPopup();
+    void radioGroupAndLookup();
+    void money_data();
+    void money();
+};
+
+void TestEditors::typing_data()
+{
+    QTest::addColumn<EditOptions>("options");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+
+    EditOptions upper;
+    upper.charCase = CharCase::Upper;
+    EditOptions card;
+    card.dropLowerCase = true;
+    EditOptions cpf;
+    cpf.mask = "000.000.000-00";
+    EditOptions cep;
+    cep.mask = "99999-999";
+
+    QTest::newRow("upper case") << upper << 80 << "maria da conceição" << "MARIA DA CONCEIÇÃO" << "MARIA DA CONCEIÇÃO";
+    QTest::newRow("card drops lower case") << card << 60 << "12ab3Cd4" << "123C4" << "123C4";
+    QTest::newRow("cpf stores digits") << cpf << 20 << "12345678909" << "123.456.789-09" << "12345678909";
+    QTest::newRow("cpf ignores letters") << cpf << 20 << "123x456" << "123.456.-" << "123456";
+    QTest::newRow("cep stores digits") << cep << 10 << "40110150" << "40110-150" << "40110150";
+    QTest::newRow("field size limits") << EditOptions() << 5 << "abcdefgh" << "abcde" << "abcde";
+}
+
+void TestEditors::typing()
+{
+    QFETCH(EditOptions, options);
+    QFETCH(int, size);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+
+    db::RowSet rs;
+    rs.addField(fieldDef("v", db::FieldType::Text, size));
+    rs.createLocal();
+    rs.append();
+    QLineEdit edit;
+    bindLineEdit(&edit, &rs, "v", options);
+    edit.setCursorPosition(0);
+    typeText(&edit, typed);
+    QCOMPARE(edit.text(), shown);
+    QCOMPARE(rs.value("v").toString(), stored);
+}
+
+void TestEditors::editableOnlyWhileEditing()
+{
+    Clients c;
+    QLineEdit nome;
+    DateEdit nasc;
+    RadioGroup sexo;
+    sexo.setItems({"Masculino", "Feminino"}, {"M", "F"});
+    CalcEdit valor;
+    bindLineEdit(&nome, &c.rs, "nome", {});
+    bindDateEdit(&nasc, &c.rs, "dtnasc");
+    bindRadioGroup(&sexo, &c.rs, "sexo");
+    bindCalcEdit(&valor, &c.rs, "valor");
+
+    auto editable = [&] {
+        const bool e = !nome.isReadOnly();
+        if (e != !nasc.isReadOnly() || e != !valor.isReadOnly() || e != sexo.buttons()[0]->isEnabled())
+            qWarning("editors disagree");
+        return e;
+    };
+    QVERIFY(!editable());
+    typeText(&nome, "X");
+    QCOMPARE(c.rs.value("nome").toString(), QStringLiteral("ANA"));
+
+    c.rs.edit();
+    QVERIFY(editable());
+    nome.setCursorPosition(3);
+    typeText(&nome, "LIA");
+    QCOMPARE(c.rs.value("nome").toString(), QStringLiteral("ANALIA"));
+    c.rs.post();
+    QVERIFY(!editable());
+
+    c.rs.insert();
+    QVERIFY(editable());
+    QVERIFY(nome.text().isEmpty());
+    QVERIFY(nasc.isBlank());
+    c.rs.cancel();
+    QVERIFY(!editable());
+    QCOMPARE(nome.text(), QStringLiteral("ANALIA"));
+}
+
+void TestEditors::followsCurrentRow()
+{
+    Clients c;
+    QLineEdit nome;
+    CalcEdit valor;
+    bindLineEdit(&nome, &c.rs, "nome", {});
+    bindCalcEdit(&valor, &c.rs, "valor");
+    QCOMPARE(valor.text(), QStringLiteral("10,50"));
+    c.rs.next();
+    QCOMPARE(nome.text(), QStringLiteral("BRUNO"));
+    QVERIFY(valor.text().isEmpty());
+    c.rs.close();
+    QVERIFY(nome.text().isEmpty());
+}
+
+void TestEditors::dateEdit()
+{
+    Clients c;
+    DateEdit nasc;
+    bindDateEdit(&nasc, &c.rs, "dtnasc");
+    QCOMPARE(nasc.text(), QStringLiteral("17/05/1990"));
+    c.rs.next();
+    QVERIFY(nasc.isBlank());                 // null date: nothing shown, not 30/12/1899
+    QVERIFY(nasc.isValidInput());
+    QVERIFY(!nasc.date().isValid());
+
+    c.rs.edit();
+    nasc.setCursorPosition(0);
+    typeText(&nasc, "31022024");     // no such day
+    QVERIFY(c.rs.isNull("dtnasc"));
+    QVERIFY(!nasc.validate());
+    QCOMPARE(Dialogs::messages(), QStringList{QStringLiteral("'31/02/2024' não é uma data válida.")});
+
+    nasc.clear();
+    nasc.setCursorPosition(0);
+    typeText(&nasc, "29022024");
+    QCOMPARE(c.rs.asDate("dtnasc"), QDate(2024, 2, 29));
+    nasc.selectAll();
+    QTest::keyClick(&nasc, Qt::Key_Delete);
+    QVERIFY(c.rs.isNull("dtnasc"));
+}
+
+void TestEditors::calendarPopup()
+{
+    Clients c;
+    DateEdit nasc;
+    bindDateEdit(&nasc, &c.rs, "dtnasc");
+    QString title;
+    Qt::DayOfWeek firstDay = Qt::Monday;
+    Dialogs::setModalHook([&](QDialog* d) {
+        title = d->windowTitle();
+        auto* cal = d->findChild<QCalendarWidget*>();
+        QVERIFY(cal);
+        firstDay = cal->firstDayOfWeek();
+        QCOMPARE(cal->selectedDate(), QDate(1990, 5, 17));
+        cal->setSelectedDate(QDate(1991, 1, 2));
+        d->accept();
+    });
+    nasc.showCalendar();                      // browsing: read-only, nothing opens
+    QVERIFY(title.isEmpty());
+    c.rs.edit();
+    nasc.showCalendar();
+    Dialogs::setModalHook({});
+    QCOMPARE(title, QStringLiteral("Selecione a Data"));
+    QCOMPARE(firstDay, Qt::Sunday);
+    QCOMPARE(nasc.text(), QStringLiteral("02/01/1991"));
+    QCOMPARE(c.rs.asDate("dtnasc"), QDate(1991, 1, 2));
+}
+
+void TestEditors::radioGroupAndLookup()
+{
+    Clients c;
+    RadioGroup sexo;
+    sexo.setItems({"Masculino", "Feminino"}, {"M", "F"});
+    bindRadioGroup(&sexo, &c.rs, "sexo");
+    QCOMPARE(sexo.itemIndex(), 1);
+
+    db::RowSet planos;
+    planos.addField(fieldDef("id", db::FieldType::Integer));
+    planos.addField(fieldDef("nome", db::FieldType::Text, 60));
+    planos.createLocal();
+    for (auto [id, nome] : {std::pair{1, "DINHEIRO"}, std::pair{2, "CARTÃO"}, std::pair{4, "CREDIÁRIO"}}) {
+        planos.append();
+        planos.setValue("id", id);
+        planos.setValue("nome", QString::fromUtf8(nome));
+        planos.post();
+    }
+    QComboBox plano;
+    bindLookupCombo(&plano, &c.rs, "plano", &planos, "id", "nome");
+    QCOMPARE(plano.count(), 3);
+    QCOMPARE(plano.currentText(), QStringLiteral("CARTÃO"));
+
+    c.rs.edit();
+    sexo.buttons()[0]->click();
+    emit plano.activated(2);
+    plano.setCurrentIndex(2);
+    c.rs.post();
+    QCOMPARE(c.rs.value("sexo").toString(), QStringLiteral("M"));
+    QCOMPARE(c.rs.asInt("plano"), 4);
+
+    c.rs.next();                              // plan 1, male
+    QCOMPARE(plano.currentText(), QStringLiteral("DINHEIRO"));
+    QCOMPARE(sexo.itemIndex(), 0);
+}
+
+void TestEditors::money_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("comma decimals") << "1234,5" << qint64(123450) << "1.234,50";
+    QTest::newRow("numeric pad point") << "12.5" << qint64(1250) << "12,50";
+    QTest::newRow("whole") << "150" << qint64(15000) << "150,00";
+    QTest::newRow("negative") << "-0,75" << qint64(-75) << "-0,75";
+}
+
+void TestEditors::money()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, cents);
+    QFETCH(QString, shown);
+    Clients c;
+    QWidget w;
+    auto* valor = new CalcEdit(&w);
+    auto* other = new QLineEdit(&w);
+    bindCalcEdit(valor, &c.rs, "valor");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    c.rs.edit();
+    valor->setFocus();
+    valor->clear();
+    typeText(valor, typed);
+    QCOMPARE(c.rs.asCurrency("valor"), db::Currency::fromCents(cents));
+    other->setFocus();
+    QTRY_COMPARE(valor->text(), shown);
+}
+
+QTEST_MAIN(TestEditors)
+#include "tst_editors.moc"
