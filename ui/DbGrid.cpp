@@ -97,7 +97,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent)
 
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setFixedWidth(14);
+    rows->setFixedWidth(16);
     rows->setSectionsClickable(false);
     setRowHeight(20);
     setTitleHeight(17);

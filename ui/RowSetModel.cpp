@@ -123,7 +123,7 @@ void RowSetModel::setRowSet(db::RowSet* rows)
                 << connect(rows, &db::RowSet::rowInserted, this, &RowSetModel::onInserted)
                 << connect(rows, &db::RowSet::rowRemoved, this, &RowSetModel::onRemoved)
                 << connect(rows, &db::RowSet::valueChanged, this, &RowSetModel::onValueChanged)
-                << connect(rows, &db::RowSet::currentChanged, this, &RowSetModel::currentRowChanged)
+                << connect(rows, &db::RowSet::currentChanged, this, &RowSetModel::onCurrentChanged)
                 << connect(rows, &QObject::destroyed, this, [this] { setRowSet(nullptr); });
     }
     m_rowCount = rows ? rows->rowCount() : 0;
@@ -236,7 +236,12 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const
 
 QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Vertical) return {};
+    if (orientation == Qt::Vertical) {
+        // The row indicator of the current row.
+        if (role == Qt::DisplayRole && m_rows && section == m_rows->current()) return QStringLiteral("\u25B8");
+        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+        return {};
+    }
     if (section < 0 || section >= m_columns.size()) return {};
     switch (role) {
     case Qt::DisplayRole:
@@ -262,11 +267,20 @@ Qt::ItemFlags RowSetModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
+void RowSetModel::onCurrentChanged(int row)
+{
+    if (m_indicator >= 0 && m_indicator < m_rowCount) emit headerDataChanged(Qt::Vertical, m_indicator, m_indicator);
+    m_indicator = row;
+    if (row >= 0 && row < m_rowCount) emit headerDataChanged(Qt::Vertical, row, row);
+    emit currentRowChanged(row);
+}
+
 void RowSetModel::onReset()
 {
     beginResetModel();
     m_rowCount = m_rows ? m_rows->rowCount() : 0;
     endResetModel();
+    m_indicator = m_rows ? m_rows->current() : -1;
     if (m_rows) emit currentRowChanged(m_rows->current());
 }
 

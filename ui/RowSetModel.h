@@ -86,6 +86,7 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    void onCurrentChanged(int row);
     void onReset();
     void onInserted(int row);
     void onRemoved(int row);
@@ -96,6 +97,7 @@ private:
     CellColorFn m_cellColor;
     int m_bold = -1;
     int m_rowCount = 0;      // rows as last told to the views
+    int m_indicator = -1;    // row showing the current-row marker
     QVector<QMetaObject::Connection> m_links;
 };
 

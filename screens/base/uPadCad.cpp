@@ -108,8 +108,11 @@ TfPadCad::TfPadCad(QWidget* parent) : Form(parent)
     loPesquisa = new QGridLayout;
     loPesquisa->setHorizontalSpacing(10);
     loPesquisa->setVerticalSpacing(3);
-    loPesquisa->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    panelLayout->addLayout(loPesquisa, 0, 0, 2, 1);
+    auto* fields = new QVBoxLayout;
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addLayout(loPesquisa);
+    fields->addStretch(1);
+    panelLayout->addLayout(fields, 0, 0, 2, 1);
     btPesquisar = new QPushButton(QStringLiteral("&Pesquisar"), Panel1);
     btPesquisar->setObjectName(QStringLiteral("btPesquisar"));
     QFont bold = btPesquisar->font();

@@ -4,14 +4,14 @@
 #include "ui/DbGrid.h"
 #include "ui/Export.h"
 
+#include <QAction>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QString>
 
-class QAction;
 class QFrame;
-class QGridLayout;
 class QIcon;
 class QMenu;
-class QPushButton;
 class QToolBar;
 class QVBoxLayout;
 
