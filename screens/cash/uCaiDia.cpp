@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +57,7 @@ ui::DbGrid* grade(db::RowSet* rows, const QString& nome, QWidget* parent)
     g->setRowHeight(23);
     g->setTitleHeight(23);
     g->setAlternatingRowColors(true);
+    g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
 
