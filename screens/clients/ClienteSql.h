@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+// Statements of the client and partner screens, built as text so that they can
+// be checked without a window. Every typed value goes through Q().
+namespace ClienteSql {
+
+// "select * from cliente "
+QString base();
+// The opening list: the 100 most recently registered clients not deleted.
+QString abertura();
+
+// Sexo of the search panel: 0 "Ambos", 1 "Feminino", 2 "Masculino".
+// The search condition (vWhe), in this order: not deleted; name containing the
+// typed words in order (blanks are wildcards); CPF beginning with the typed
+// text; the exact card number without blanks; the sex. Quotes, backslashes, "%"
+// and "_" typed by the user are matched as themselves.
+QString condicaoPesquisa(const QString& nome, const QString& cpf, const QString& carteira, int sexo);
+// vSql + vWhe + the name order.
+QString pesquisa(const QString& condicao);
+
+// The condition of the card printouts.
+QString condicaoCarteira(const QString& carteira);
+
+// Clients holding a CPF, deleted ones and every company included; a client that
+// already has an id is left out of its own check.
+QString cpfDuplicado(const QString& cpf, const QVariant& id, const QVariant& empresa);
+
+// The LIKE operand for "contains these words in this order": blanks become "%".
+// Sets *escaped when a typed character had to be escaped (the caller then
+// names the escape character).
+QString padraoContem(const QString& text, bool* escaped = nullptr);
+// " LIKE <pattern>" with its ESCAPE clause when one is needed.
+QString likeContem(const QString& text);
+
+// ---- partner list
+QString parceirosBase(int empresa);
+// The search over partner and physician names and specialities; empty for a blank text.
+QString parceirosCondicao(const QString& busca);
+QString parceirosOrdem();
+QString parceiros(int empresa, const QString& busca);
+
+} // namespace ClienteSql

@@ -1,0 +1,758 @@
+#include "screens/clients/uCadCli.h"
+
+#include "core/AbreForm.h"
+#include "core/Dialogs.h"
+#include "core/IniFile.h"
+#include "core/dCon.h"
+#include "core/uFuncoes.h"
+#include "db/DbError.h"
+#include "db/IdRetry.h"
+#include "db/Literals.h"
+#include "db/Transaction.h"
+#include "screens/clients/CepLookup.h"
+#include "screens/clients/ClienteSql.h"
+#include "screens/clients/Cpf.h"
+#include "screens/clients/uCliente.h"
+#include "ui/BoundEditors.h"
+#include "ui/DbGrid.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfCadCli* fCadCli = nullptr;
+
+namespace {
+
+const QString kSenhaInicial = QStringLiteral("5B7E2A9D0C4F61E3A8D27B5C90E4F1A6");
+
+QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QLineEdit* edit(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QPushButton* botao(const char* name, const QString& text, QStyle::StandardPixmap icon, QWidget* parent)
+{
+    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumWidth(88);
+    return b;
+}
+
+QString digitos(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.isDigit()) out += c;
+    return out;
+}
+
+} // namespace
+
+const QStringList& TfCadCli::UFs()
+{
+    static const QStringList ufs{"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                                 "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+    return ufs;
+}
+
+TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
+{
+    setObjectName(QStringLiteral("fCadCli"));
+    setWindowTitle(QStringLiteral("Cliente"));
+    resize(820, 640);
+
+    // ---- client
+    auto* gbCliente = new QGroupBox(QStringLiteral("Dados do Cliente"), this);
+    auto* gc = new QGridLayout(gbCliente);
+    gc->setContentsMargins(10, 8, 10, 10);
+    gc->setHorizontalSpacing(12);
+    gc->setVerticalSpacing(2);
+
+    DBEdit1 = edit("DBEdit1", gbCliente);
+    DBEdit2 = edit("DBEdit2", gbCliente);
+    JvDBDateEdit1 = new ui::DateEdit(gbCliente);
+    JvDBDateEdit1->setObjectName(QStringLiteral("JvDBDateEdit1"));
+    DBRadioGroup1 = new ui::RadioGroup(QStringLiteral("Sexo"), gbCliente);
+    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
+    DBRadioGroup1->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")},
+                            {QStringLiteral("M"), QStringLiteral("F")});
+    DBRadioGroup1->setColumns(2);
+    DBEdit3 = edit("DBEdit3", gbCliente);
+    DBEdit4 = edit("DBEdit4", gbCliente);
+    DBEdit6 = edit("DBEdit6", gbCliente);
+    DBEdit7 = edit("DBEdit7", gbCliente);
+    DBEdit2->setFixedWidth(130);
+    JvDBDateEdit1->setFixedWidth(120);
+
+    gc->addWidget(rotulo(QStringLiteral("Nome"), DBEdit1, gbCliente), 0, 0, 1, 3);
+    gc->addWidget(rotulo(QStringLiteral("CPF"), DBEdit2, gbCliente), 0, 3);
+    gc->addWidget(DBEdit1, 1, 0, 1, 3);
+    gc->addWidget(DBEdit2, 1, 3);
+    gc->addWidget(rotulo(QStringLiteral("Data Nascimento"), JvDBDateEdit1, gbCliente), 2, 0);
+    gc->addWidget(DBRadioGroup1, 2, 1, 2, 1);
+    gc->addWidget(rotulo(QStringLiteral("Telefone"), DBEdit4, gbCliente), 2, 2);
+    gc->addWidget(rotulo(QStringLiteral("Email"), DBEdit3, gbCliente), 2, 3);
+    gc->addWidget(JvDBDateEdit1, 3, 0);
+    gc->addWidget(DBEdit4, 3, 2);
+    gc->addWidget(DBEdit3, 3, 3);
+    gc->addWidget(rotulo(QStringLiteral("Nº Cartão SUS"), DBEdit6, gbCliente), 4, 0, 1, 2);
+    gc->addWidget(rotulo(QStringLiteral("Filiação Materna"), DBEdit7, gbCliente), 4, 2, 1, 2);
+    gc->addWidget(DBEdit6, 5, 0, 1, 2);
+    gc->addWidget(DBEdit7, 5, 2, 1, 2);
+    gc->setColumnStretch(0, 0);
+    gc->setColumnStretch(1, 1);
+    gc->setColumnStretch(2, 1);
+    gc->setColumnStretch(3, 2);
+    gc->setRowMinimumHeight(1, 26);
+
+    // ---- addresses
+    pgEndereco = new QTabWidget(this);
+    pgEndereco->setObjectName(QStringLiteral("pgEndereco"));
+    auto* tsEndereco = new QWidget(pgEndereco);
+    tsEndereco->setObjectName(QStringLiteral("tsEndereco"));
+    pgEndereco->addTab(tsEndereco, QStringLiteral("Endereço"));
+    auto* ve = new QVBoxLayout(tsEndereco);
+    ve->setContentsMargins(10, 8, 10, 10);
+    ve->setSpacing(8);
+    auto* ge = new QGridLayout;
+    ge->setHorizontalSpacing(12);
+    ge->setVerticalSpacing(2);
+    DBEdit12 = edit("DBEdit12", tsEndereco);
+    DBEdit13 = edit("DBEdit13", tsEndereco);
+    DBEdit14 = edit("DBEdit14", tsEndereco);
+    DBEdit15 = edit("DBEdit15", tsEndereco);
+    DBEdit17 = edit("DBEdit17", tsEndereco);
+    DBEdit5 = edit("DBEdit5", tsEndereco);
+    DBComboBox1 = new QComboBox(tsEndereco);
+    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
+    DBComboBox1->addItems(UFs());
+    DBComboBox1->setMaxVisibleItems(14);
+    DBEdit23 = edit("DBEdit23", tsEndereco);
+    DBEdit23->setVisible(false);
+    DBEdit12->setFixedWidth(100);
+    DBEdit14->setFixedWidth(90);
+    DBComboBox1->setFixedWidth(70);
+
+    ge->addWidget(rotulo(QStringLiteral("CEP"), DBEdit12, tsEndereco), 0, 0);
+    ge->addWidget(rotulo(QStringLiteral("Logradouro"), DBEdit13, tsEndereco), 0, 1, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("Número"), DBEdit14, tsEndereco), 0, 3);
+    ge->addWidget(DBEdit12, 1, 0);
+    ge->addWidget(DBEdit13, 1, 1, 1, 2);
+    ge->addWidget(DBEdit14, 1, 3);
+    ge->addWidget(rotulo(QStringLiteral("Complemento"), DBEdit17, tsEndereco), 2, 0, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("Bairro"), DBEdit15, tsEndereco), 2, 2, 1, 2);
+    ge->addWidget(DBEdit17, 3, 0, 1, 2);
+    ge->addWidget(DBEdit15, 3, 2, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("Cidade"), DBEdit5, tsEndereco), 4, 0, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("UF"), DBComboBox1, tsEndereco), 4, 2);
+    ge->addWidget(DBEdit5, 5, 0, 1, 2);
+    ge->addWidget(DBComboBox1, 5, 2, Qt::AlignLeft);
+    ge->addWidget(DBEdit23, 5, 3);
+    ge->setColumnStretch(1, 1);
+    ge->setColumnStretch(2, 1);
+    ve->addLayout(ge);
+
+    auto* hb = new QHBoxLayout;
+    hb->setSpacing(6);
+    btNEnde = botao("btNEnde", QStringLiteral("Novo"), QStyle::SP_FileIcon, tsEndereco);
+    btSEnde = botao("btSEnde", QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton, tsEndereco);
+    btEEnde = botao("btEEnde", QStringLiteral("Editar"), QStyle::SP_FileDialogDetailedView, tsEndereco);
+    btCEnde = botao("btCEnde", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, tsEndereco);
+    btDEnde = botao("btDEnde", QStringLiteral("Excluir"), QStyle::SP_TrashIcon, tsEndereco);
+    for (QPushButton* b : {btNEnde, btSEnde, btEEnde, btCEnde, btDEnde}) hb->addWidget(b);
+    hb->addStretch(1);
+    ve->addLayout(hb);
+
+    JvDBGrid1 = new ui::DbGrid(tsEndereco);
+    JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
+    JvDBGrid1->setRowSet(&cdsEnde);
+    JvDBGrid1->setColumns({
+        ui::GridColumn(QStringLiteral("CEP"), QStringLiteral("cep"), true, 80, Qt::AlignCenter,
+                       QStringLiteral("00000-000")),
+        ui::GridColumn(QStringLiteral("Logradouro"), QStringLiteral("logradouro"), true, 220),
+        ui::GridColumn(QStringLiteral("Número"), QStringLiteral("numero"), true, 60),
+        ui::GridColumn(QStringLiteral("Bairro"), QStringLiteral("bairro"), true, 130),
+        ui::GridColumn(QStringLiteral("Cidade"), QStringLiteral("cidade"), true, 120),
+        ui::GridColumn(QStringLiteral("UF"), QStringLiteral("uf"), true, 35, Qt::AlignCenter),
+        ui::GridColumn(QStringLiteral("Complemento"), QStringLiteral("complemento"), true, 160),
+    });
+    JvDBGrid1->setMinimumHeight(110);
+    ve->addWidget(JvDBGrid1, 1);
+
+    // ---- bottom: card number and the window's buttons
+    auto* hbBaixo = new QHBoxLayout;
+    auto* lbCarteira = new QLabel(QStringLiteral("Carteirinha: "), this);
+    DBText1 = new QLabel(this);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+    DBText1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont forte = DBText1->font();
+    forte.setBold(true);
+    forte.setPointSizeF(forte.pointSizeF() * 1.15);
+    DBText1->setFont(forte);
+    lbCarteira->setFont(forte);
+    btSalvar = botao("btSalvar", QStringLiteral("&Salvar"), QStyle::SP_DialogSaveButton, this);
+    btCancelar = botao("btCancelar", QStringLiteral("&Cancelar"), QStyle::SP_DialogCancelButton, this);
+    btSalvar->setMinimumSize(110, 32);
+    btCancelar->setMinimumSize(110, 32);
+    hbBaixo->addWidget(lbCarteira);
+    hbBaixo->addWidget(DBText1);
+    hbBaixo->addStretch(1);
+    hbBaixo->addWidget(btSalvar);
+    hbBaixo->addWidget(btCancelar);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(12, 12, 12, 12);
+    main->setSpacing(10);
+    main->addWidget(gbCliente);
+    main->addWidget(pgEndereco, 1);
+    main->addLayout(hbBaixo);
+
+    // Typing order: the client, then the address, then the window's buttons.
+    QWidget* ordem[] = {DBEdit1, DBEdit2, JvDBDateEdit1, DBRadioGroup1->buttons().value(0),
+                        DBRadioGroup1->buttons().value(1), DBEdit4, DBEdit3, DBEdit6, DBEdit7,
+                        btNEnde, DBEdit12, DBEdit13, DBEdit14, DBEdit17, DBEdit15, DBEdit5, DBComboBox1,
+                        btSEnde, btEEnde, btCEnde, btDEnde, JvDBGrid1, btSalvar, btCancelar};
+    for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+
+    // ---- addresses row set
+    cdsEnde.setConnection(dmCon ? &dmCon->SQLConexao : nullptr);
+    cdsEnde.setSql(QStringLiteral("select * from cendereco where cliente = :cliente and empresa = :empresa order by id desc"));
+    {
+        using db::FieldDef;
+        using db::FieldType;
+        auto campo = [this](const char* name, FieldType type, int size = 0, bool key = false) {
+            FieldDef f;
+            f.name = QString::fromLatin1(name);
+            f.type = type;
+            f.size = size;
+            f.key = key;
+            cdsEnde.addField(f);
+        };
+        campo("id", FieldType::Integer, 0, true);
+        campo("empresa", FieldType::Integer, 0, true);
+        campo("cliente", FieldType::Integer, 0, true);
+        campo("tipo", FieldType::Integer);
+        campo("cep", FieldType::Text, 10);
+        campo("logradouro", FieldType::Text, 80);
+        campo("numero", FieldType::Text, 15);
+        campo("complemento", FieldType::Text, 80);
+        campo("bairro", FieldType::Text, 60);
+        campo("cidade", FieldType::Text, 60);
+        campo("uf", FieldType::FixedText, 2);
+        campo("destinatario", FieldType::Text, 80);
+    }
+    cdsEnde.setKeyFields({QStringLiteral("id"), QStringLiteral("empresa"), QStringLiteral("cliente")});
+    cdsEnde.setTable(QStringLiteral("cendereco"));
+    cdsEnde.onNewRecord = [this](db::RowSet&) { cdsEndeNewRecord(); };
+    cdsEnde.onBeforePost = [this](db::RowSet&) { return cdsEndeBeforePost(); };
+    connect(&cdsEnde, &db::RowSet::stateChanged, this, [this] { guarded([this] { dsEndeStateChange(); }); });
+
+    ui::EditOptions up;
+    up.charCase = ui::CharCase::Upper;
+    ui::EditOptions cep;
+    cep.mask = QStringLiteral("99999-999");
+    ui::bindLineEdit(DBEdit12, &cdsEnde, QStringLiteral("cep"), cep);
+    ui::bindLineEdit(DBEdit13, &cdsEnde, QStringLiteral("logradouro"), up);
+    ui::bindLineEdit(DBEdit14, &cdsEnde, QStringLiteral("numero"), up);
+    ui::bindLineEdit(DBEdit15, &cdsEnde, QStringLiteral("bairro"), up);
+    ui::bindLineEdit(DBEdit17, &cdsEnde, QStringLiteral("complemento"), up);
+    ui::bindLineEdit(DBEdit5, &cdsEnde, QStringLiteral("cidade"), up);
+    ui::bindComboBox(DBComboBox1, &cdsEnde, QStringLiteral("uf"));
+    ui::bindLineEdit(DBEdit23, &cdsEnde, QStringLiteral("destinatario"), up);
+
+    auto liga = [this](QPushButton* b, void (TfCadCli::*h)()) {
+        connect(b, &QPushButton::clicked, this, [this, h] { guarded([this, h] { (this->*h)(); }); });
+    };
+    liga(btNEnde, &TfCadCli::btNEndeClick);
+    liga(btSEnde, &TfCadCli::btSEndeClick);
+    liga(btEEnde, &TfCadCli::btEEndeClick);
+    liga(btCEnde, &TfCadCli::btCEndeClick);
+    liga(btDEnde, &TfCadCli::btDEndeClick);
+    liga(btSalvar, &TfCadCli::btSalvarClick);
+    liga(btCancelar, &TfCadCli::btCancelarClick);
+
+    DBEdit2->installEventFilter(this);
+    DBEdit12->installEventFilter(this);
+
+    ligaCliente();
+    pControla();
+}
+
+TfCadCli::~TfCadCli()
+{
+    JvDBGrid1->setRowSet(nullptr);
+    if (fCadCli == this) fCadCli = nullptr;
+}
+
+db::RowSet* TfCadCli::cdsCli() const
+{
+    TfCliente* lista = vLista ? vLista.data() : fCliente;
+    return lista ? &lista->cdsCad : nullptr;
+}
+
+// Binds the client editors to the list's row set (again when the list changed).
+void TfCadCli::ligaCliente()
+{
+    db::RowSet* rows = cdsCli();
+    if (rows == m_ligado && !m_ligacoes.isEmpty()) return;
+    qDeleteAll(m_ligacoes);
+    m_ligacoes.clear();
+    m_ligado = rows;
+    if (!rows) return;
+    ui::EditOptions up;
+    up.charCase = ui::CharCase::Upper;
+    ui::EditOptions cpf;
+    cpf.mask = QStringLiteral("000.000.000-00");
+    ui::EditOptions normal;
+    m_ligacoes << ui::bindLineEdit(DBEdit1, rows, QStringLiteral("nome"), up)
+               << ui::bindLineEdit(DBEdit2, rows, QStringLiteral("cpf"), cpf)
+               << ui::bindDateEdit(JvDBDateEdit1, rows, QStringLiteral("dtnasc"))
+               << ui::bindRadioGroup(DBRadioGroup1, rows, QStringLiteral("sexo"))
+               << ui::bindLineEdit(DBEdit3, rows, QStringLiteral("email"), normal)
+               << ui::bindLineEdit(DBEdit4, rows, QStringLiteral("telefone"), up)
+               << ui::bindLineEdit(DBEdit6, rows, QStringLiteral("cartaosus"), up)
+               << ui::bindLineEdit(DBEdit7, rows, QStringLiteral("filiacaomaterna"), up)
+               << ui::bindLabel(DBText1, rows, QStringLiteral("carteira"));
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TfCadCli::FormShow()
+{
+    ligaCliente();
+    for (ui::FieldBinding* b : std::as_const(m_ligacoes)) b->refresh();
+    abreEnderecos();
+    vClose = true;
+    if (dmCon) JvDBGrid1->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
+    pgEndereco->setCurrentIndex(0);
+    DBEdit1->setFocus();
+}
+
+void TfCadCli::abreEnderecos()
+{
+    db::RowSet* cli = cdsCli();
+    auto ou0 = [cli](const char* f) -> QVariant {
+        if (!cli || !cli->isActive() || cli->current() < 0) return 0;
+        const QVariant v = cli->value(QString::fromLatin1(f));
+        return v.isNull() ? QVariant(0) : v;
+    };
+    cdsEnde.close();
+    cdsEnde.setParam(QStringLiteral("cliente"), ou0("id"));
+    cdsEnde.setParam(QStringLiteral("empresa"), ou0("empresa"));
+    cdsEnde.open();
+    pControla();
+}
+
+void TfCadCli::cancela()
+{
+    if (db::RowSet* cli = cdsCli()) {
+        cli->cancel();
+        // A failed save may have left the row posted but not written.
+        cli->cancelUpdates();
+    }
+    if (cdsEnde.isActive()) cdsEnde.cancelUpdates();
+}
+
+void TfCadCli::btCancelarClick()
+{
+    cancela();
+    vClose = false;
+    closeForm();
+}
+
+void TfCadCli::FormCloseQuery(bool& canClose)
+{
+    if (vClose) {
+        if (!Dialogs::confirm(QStringLiteral("Deseja cancelar a operação e fechar a tela?"))) {
+            canClose = false;
+            return;
+        }
+        cancela();
+        vClose = false;
+    }
+    if (dmCon) JvDBGrid1->saveLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
+}
+
+void TfCadCli::FormClose()
+{
+    cdsEnde.close();
+}
+
+bool TfCadCli::FormKeyDown(QKeyEvent* event)
+{
+    // Enter moves on to the next field, as Tab does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget* w = focusWidget();
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return Form::FormKeyDown(event);
+}
+
+bool TfCadCli::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == DBEdit2 || watched == DBEdit12) && isVisible()
+        && !m_saindo) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the field, not the window (a message box, a menu, another program).
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_saindo = true;
+            if (watched == DBEdit2) guarded([this] { DBEdit2Exit(); });
+            else guarded([this] { DBEdit12Exit(); });
+            m_saindo = false;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void TfCadCli::refoca(QWidget* w)
+{
+    QPointer<QWidget> p(w);
+    w->setFocus();
+    // Once the focus change that is going on is over.
+    QTimer::singleShot(0, this, [p] { if (p) p->setFocus(); });
+}
+
+// ---------------------------------------------------------------- addresses
+
+void TfCadCli::cdsEndeNewRecord()
+{
+    db::RowSet* cli = cdsCli();
+    const QVariant menor = cdsEnde.min(QStringLiteral("id"));
+    int id = (menor.isNull() ? 0 : menor.toInt()) - 1;
+    if (id >= 0) id = -1;
+    cdsEnde.setValue(QStringLiteral("id"), id);
+    QVariant cliente = 0, empresa;
+    if (cli && cli->isActive() && cli->current() >= 0) {
+        if (!cli->isNull(QStringLiteral("id"))) cliente = cli->value(QStringLiteral("id"));
+        empresa = cli->value(QStringLiteral("empresa"));
+    }
+    cdsEnde.setValue(QStringLiteral("cliente"), cliente);
+    cdsEnde.setValue(QStringLiteral("empresa"), empresa);
+    cdsEnde.setValue(QStringLiteral("tipo"), 0);
+    cdsEnde.setValue(QStringLiteral("uf"), QStringLiteral("BA"));
+}
+
+bool TfCadCli::cdsEndeBeforePost()
+{
+    if (m_restaurando) return true;
+    auto vazio = [this](const char* f) { return cdsEnde.asString(QString::fromLatin1(f)).trimmed().isEmpty(); };
+    if (vazio("logradouro")) {
+        Dialogs::info(QStringLiteral("Informe o Logradouro!"));
+        DBEdit13->setFocus();
+        return false;
+    }
+    if (vazio("numero")) {
+        Dialogs::info(QStringLiteral("Informe o Número!"));
+        DBEdit14->setFocus();
+        return false;
+    }
+    if (vazio("cidade")) {
+        Dialogs::info(QStringLiteral("Informe a Cidade!"));
+        DBEdit5->setFocus();
+        return false;
+    }
+    if (vazio("uf")) {
+        Dialogs::info(QStringLiteral("Informe a UF!"));
+        DBComboBox1->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfCadCli::btNEndeClick()
+{
+    if (!cdsEnde.isActive()) abreEnderecos();
+    cdsEnde.first();
+    cdsEnde.insert();
+    DBEdit12->setFocus();
+}
+
+void TfCadCli::btSEndeClick()
+{
+    cdsEnde.post();
+}
+
+void TfCadCli::btEEndeClick()
+{
+    cdsEnde.edit();
+    if (cdsEnde.isEditing()) DBEdit12->setFocus();
+}
+
+void TfCadCli::btCEndeClick()
+{
+    cdsEnde.cancel();
+}
+
+void TfCadCli::btDEndeClick()
+{
+    if (cdsEnde.isEmpty()) {
+        Dialogs::info(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    if (!Dialogs::confirm(QStringLiteral("Excluir Endereço?"))) return;
+    cdsEnde.remove();
+}
+
+void TfCadCli::dsEndeStateChange()
+{
+    pControla();
+}
+
+void TfCadCli::pControla()
+{
+    const bool editando = cdsEnde.isEditing();
+    btNEnde->setEnabled(!editando);
+    btEEnde->setEnabled(!editando);
+    btDEnde->setEnabled(!editando);
+    btSEnde->setEnabled(editando);
+    btCEnde->setEnabled(editando);
+}
+
+// ---------------------------------------------------------------- leaving the CEP and CPF fields
+
+void TfCadCli::DBEdit12Exit()
+{
+    if (!cdsEnde.isEditing()) return;
+    const QString cep = digitos(DBEdit12->text());
+    if (cep.trimmed().isEmpty()) return;
+    if (!Dialogs::confirm(QStringLiteral("Deseja procurar endereço nos Correios?"))) return;
+    QString url = QString::fromLatin1(kUrlCepPadrao);
+    if (dmCon && !dmCon->vArqIni.isEmpty()) url = IniFile(dmCon->vArqIni).ReadString(QStringLiteral("CEP"), QStringLiteral("URL"), url);
+    if (url.trimmed().isEmpty()) url = QString::fromLatin1(kUrlCepPadrao);
+    const ResultadoCep r = BuscaCep(cep, url.trimmed());
+    if (!cdsEnde.isEditing()) return;
+    switch (r.situacao) {
+    case ResultadoCep::SemConexao:
+        Dialogs::info(QStringLiteral("Sem conexão com a internet!"));
+        return;
+    case ResultadoCep::NaoEncontrado:
+        Dialogs::info(QStringLiteral("Nenhum Endereço encontrado"));
+        return;
+    case ResultadoCep::Encontrado:
+        break;
+    }
+    for (const EnderecoCep& e : r.enderecos) {
+        QString logradouro = (e.tipoLogradouro + QLatin1Char(' ') + e.logradouro).toUpper();
+        while (logradouro.startsWith(QLatin1Char(' '))) logradouro.remove(0, 1);
+        cdsEnde.setValue(QStringLiteral("logradouro"), logradouro);
+        cdsEnde.setValue(QStringLiteral("complemento"), e.complemento.toUpper());
+        cdsEnde.setValue(QStringLiteral("bairro"), e.bairro.toUpper());
+        cdsEnde.setValue(QStringLiteral("cidade"), e.cidade.toUpper());
+        cdsEnde.setValue(QStringLiteral("uf"), e.uf.toUpper());
+    }
+}
+
+void TfCadCli::DBEdit2Exit()
+{
+    db::RowSet* cli = cdsCli();
+    if (!cli || !cli->isActive() || cli->current() < 0) return;
+    if (!ValidaCPF(DBEdit2->text())) {
+        Dialogs::info(QStringLiteral("CPF Inválido!"));
+        refoca(DBEdit2);
+    }
+    const QString cpf = cli->asString(QStringLiteral("cpf")).trimmed();
+    if (cpf.isEmpty()) return;
+    db::Query& q = dmCon->sqlTemp;
+    q.close();
+    q.open(ClienteSql::cpfDuplicado(cpf, cli->value(QStringLiteral("id")), cli->value(QStringLiteral("empresa"))));
+    const bool achou = !q.isEmpty();
+    q.close();
+    if (achou) {
+        Dialogs::info(QStringLiteral("CPF/CNPJ já cadastrado! "));
+        refoca(DBEdit2);
+    }
+}
+
+// ---------------------------------------------------------------- saving
+
+TfCadCli::Digitado TfCadCli::guarda() const
+{
+    Digitado d;
+    db::RowSet* cli = cdsCli();
+    d.novo = cli->isNull(QStringLiteral("id"));
+    d.id = cli->value(QStringLiteral("id"));
+    d.empresa = cli->value(QStringLiteral("empresa"));
+    for (const QString& f : cli->fieldNames())
+        if (cli->fieldDef(f)->kind == db::FieldKind::Data) d.cliente.insert(f, cli->value(f));
+    for (int r = 0; r < cdsEnde.rowCount(); ++r) {
+        QHash<QString, QVariant> row;
+        for (const QString& f : cdsEnde.fieldNames())
+            if (cdsEnde.fieldDef(f)->kind == db::FieldKind::Data) row.insert(f, cdsEnde.value(r, f));
+        d.enderecos << row;
+    }
+    return d;
+}
+
+// One attempt at writing the client and its addresses; the caller holds the transaction.
+void TfCadCli::gravar(bool novo)
+{
+    db::RowSet* cli = cdsCli();
+    db::Query& q = dmCon->sqlTemp;
+    if (novo) {
+        const int empresa = dmCon->vEmpUser;
+        const int id = ProximoId(QStringLiteral("cliente"), QStringLiteral("id"), q,
+                                 QStringLiteral("empresa = ") + Q(empresa));
+        cli->setValue(QStringLiteral("id"), id);
+        cli->setValue(QStringLiteral("empresa"), empresa);
+        cli->setValue(QStringLiteral("senha"), HashMD5(kSenhaInicial));
+        cli->setValue(QStringLiteral("carteira"), GeraCarteira(empresa, q, 15, id, 0));
+        cli->setValue(QStringLiteral("dthcadastro"), dmCon->DataHoraServidor());
+    }
+    const QVariant idCli = cli->value(QStringLiteral("id"));
+    const QVariant empCli = cli->value(QStringLiteral("empresa"));
+    int n = ProximoId(QStringLiteral("cendereco"), QStringLiteral("id"), q,
+                      QStringLiteral("empresa = ") + Q(empCli.toLongLong()));
+    for (int r = 0; r < cdsEnde.rowCount(); ++r) {
+        if (cdsEnde.value(r, QStringLiteral("id")).toInt() >= 1) continue;
+        cdsEnde.setCurrent(r);
+        cdsEnde.edit();
+        cdsEnde.setValue(QStringLiteral("id"), n);
+        cdsEnde.setValue(QStringLiteral("cliente"), idCli);
+        cdsEnde.setValue(QStringLiteral("empresa"), empCli);
+        if (!cdsEnde.post()) throw db::DbError(0, QStringLiteral("Endereço não gravado."));
+        ++n;
+    }
+    if (!cli->post()) throw db::DbError(0, QStringLiteral("Cliente não gravado."));
+    cli->applyUpdates();
+    cdsEnde.applyUpdates();
+}
+
+// Puts back what the user had typed after a save that did not reach the
+// database: the client row in insert or edit state, the address changes pending.
+void TfCadCli::restaura(const Digitado& d)
+{
+    db::RowSet* cli = cdsCli();
+    m_restaurando = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{m_restaurando};
+
+    cli->cancel();
+    cli->cancelUpdates();
+    cli->refresh();          // the rows as the database holds them
+    if (d.novo) {
+        cli->insert();
+    } else {
+        bool achou = false;
+        for (int r = 0; r < cli->rowCount() && !achou; ++r)
+            if (cli->value(r, QStringLiteral("id")) == d.id && cli->value(r, QStringLiteral("empresa")) == d.empresa) {
+                cli->setCurrent(r);
+                achou = true;
+            }
+        if (!achou) throw db::DbError(0, QStringLiteral("O cliente não está mais na lista."));
+        cli->edit();
+    }
+    for (auto it = d.cliente.cbegin(); it != d.cliente.cend(); ++it) cli->setValue(it.key(), it.value());
+
+    // Addresses: the stored ones again, then the user's changes over them.
+    cdsEnde.cancelUpdates();
+    cdsEnde.close();
+    cdsEnde.open();
+    QHash<int, QHash<QString, QVariant>> guardados;
+    QList<QHash<QString, QVariant>> novos;
+    for (const auto& row : d.enderecos) {
+        const int id = row.value(QStringLiteral("id")).toInt();
+        if (id >= 1) guardados.insert(id, row);
+        else novos << row;
+    }
+    for (int r = cdsEnde.rowCount() - 1; r >= 0; --r) {
+        const int id = cdsEnde.value(r, QStringLiteral("id")).toInt();
+        cdsEnde.setCurrent(r);
+        if (!guardados.contains(id)) {
+            cdsEnde.remove();
+            continue;
+        }
+        const auto& row = guardados[id];
+        bool muda = false;
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            if (cdsEnde.value(it.key()) != it.value()) muda = true;
+        if (!muda) continue;
+        cdsEnde.edit();
+        for (auto it = row.cbegin(); it != row.cend(); ++it) cdsEnde.setValue(it.key(), it.value());
+        cdsEnde.post();
+    }
+    for (int i = novos.size() - 1; i >= 0; --i) {
+        cdsEnde.first();
+        cdsEnde.insert();
+        for (auto it = novos[i].cbegin(); it != novos[i].cend(); ++it) cdsEnde.setValue(it.key(), it.value());
+        cdsEnde.post();
+    }
+    cdsEnde.first();
+}
+
+void TfCadCli::btSalvarClick()
+{
+    db::RowSet* cli = cdsCli();
+    if (!cli || !cli->isActive() || cli->current() < 0) {
+        Dialogs::info(QStringLiteral("Informe o Nome!"));
+        DBEdit1->setFocus();
+        return;
+    }
+    if (cli->asString(QStringLiteral("nome")).trimmed().isEmpty()) {
+        Dialogs::info(QStringLiteral("Informe o Nome!"));
+        DBEdit1->setFocus();
+        return;
+    }
+    if (cli->asString(QStringLiteral("telefone")).trimmed().isEmpty()) {
+        Dialogs::info(QStringLiteral("Informe o Telefone!"));
+        DBEdit4->setFocus();
+        return;
+    }
+    if (cli->isNull(QStringLiteral("dtnasc"))) {
+        Dialogs::info(QStringLiteral("Informe a Data de Nascimento!"));
+        JvDBDateEdit1->setFocus();
+        return;
+    }
+    // An address still being typed is finished first (or the save stops at its message).
+    if (cdsEnde.isEditing() && !cdsEnde.post()) return;
+    if (!cli->isEditing()) cli->edit();
+
+    const Digitado d = guarda();
+    try {
+        // Another workstation may take the same client, card or address number
+        // first: the whole unit is undone and done again with fresh numbers.
+        db::retryOnDuplicateKey([&](int tentativa) {
+            if (tentativa > 1) restaura(d);
+            db::Transaction tr(dmCon->SQLConexao);
+            gravar(d.novo);
+            tr.commit();
+            return 0;
+        });
+    } catch (...) {
+        guarded([&] { restaura(d); });
+        throw;
+    }
+
+    if (d.novo && Dialogs::confirm(QStringLiteral("Imprimir Carteirinha?"))) {
+        TfCliente* lista = vLista ? vLista.data() : fCliente;
+        if (lista) guarded([lista] { lista->acImprimirExecute(); });
+    }
+    vClose = false;
+    closeForm();
+}

@@ -1,0 +1,121 @@
+#pragma once
+#include "core/Form.h"
+#include "db/RowSet.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TfCliente;
+namespace ui {
+class DateEdit;
+class DbGrid;
+class FieldBinding;
+class RadioGroup;
+}
+
+// The client registration window. It edits the current row of the client
+// list's row set (already put in insert or edit state by the list) and keeps
+// the client's addresses in its own row set, cdsEnde. Saving writes the client
+// and its addresses in one transaction.
+class TfCadCli : public Form {
+    Q_OBJECT
+public:
+    explicit TfCadCli(QWidget* parent = nullptr);
+    ~TfCadCli() override;
+
+    // The list whose current row this window edits (fCliente unless set).
+    QPointer<TfCliente> vLista;
+    db::RowSet* cdsCli() const;
+
+    // Client fields
+    QLineEdit* DBEdit1;            // nome
+    QLineEdit* DBEdit2;            // cpf, 000.000.000-00
+    ui::DateEdit* JvDBDateEdit1;   // dtnasc
+    ui::RadioGroup* DBRadioGroup1; // sexo
+    QLineEdit* DBEdit3;            // email
+    QLineEdit* DBEdit4;            // telefone
+    QLineEdit* DBEdit6;            // cartaosus
+    QLineEdit* DBEdit7;            // filiacaomaterna
+    QLabel* DBText1;               // carteira
+
+    // Addresses
+    db::RowSet cdsEnde;
+    QTabWidget* pgEndereco;
+    QLineEdit* DBEdit12;           // cep, 99999-999
+    QLineEdit* DBEdit13;           // logradouro
+    QLineEdit* DBEdit14;           // numero
+    QLineEdit* DBEdit15;           // bairro
+    QLineEdit* DBEdit17;           // complemento
+    QLineEdit* DBEdit5;            // cidade
+    QComboBox* DBComboBox1;        // uf
+    QLineEdit* DBEdit23;           // destinatario (hidden)
+    QPushButton* btNEnde;
+    QPushButton* btSEnde;
+    QPushButton* btEEnde;
+    QPushButton* btCEnde;
+    QPushButton* btDEnde;
+    ui::DbGrid* JvDBGrid1;
+
+    QPushButton* btSalvar;
+    QPushButton* btCancelar;
+
+    // True while closing would abandon work.
+    bool vClose = false;
+
+    static constexpr const char* ArquivoLayout = "ccliente.col";
+    static const QStringList& UFs();
+
+    // Handlers
+    void btNEndeClick();
+    void btSEndeClick();
+    void btEEndeClick();
+    void btCEndeClick();
+    void btDEndeClick();
+    void btSalvarClick();
+    void btCancelarClick();
+    void DBEdit12Exit();           // postal-code lookup
+    void DBEdit2Exit();            // CPF check
+
+protected:
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What the user had typed when saving began; a failed save puts it back.
+    struct Digitado {
+        bool novo = false;
+        QVariant id, empresa;
+        QHash<QString, QVariant> cliente;
+        QList<QHash<QString, QVariant>> enderecos;
+    };
+
+    void ligaCliente();
+    void cdsEndeNewRecord();
+    bool cdsEndeBeforePost();
+    void dsEndeStateChange();
+    void pControla();
+    void abreEnderecos();
+    void cancela();
+    void refoca(QWidget* w);
+    Digitado guarda() const;
+    void gravar(bool novo);
+    void restaura(const Digitado& d);
+
+    db::RowSet* m_ligado = nullptr;
+    QList<ui::FieldBinding*> m_ligacoes;
+    bool m_restaurando = false;
+    bool m_saindo = false;
+};
+
+extern TfCadCli* fCadCli;

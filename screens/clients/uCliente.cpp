@@ -1,0 +1,293 @@
+#include "screens/clients/uCliente.h"
+
+#include "core/AbreForm.h"
+#include "core/Dialogs.h"
+#include "core/dCon.h"
+#include "db/DbError.h"
+#include "report/ReportEngine.h"
+#include "screens/clients/ClienteSql.h"
+#include "screens/clients/uCadCli.h"
+#include "ui/BoundEditors.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+TfCliente* fCliente = nullptr;
+
+namespace {
+QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+}
+
+TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
+{
+    setObjectName(QStringLiteral("fCliente"));
+    setWindowTitle(QStringLiteral("Clientes"));
+    resize(980, 620);
+
+    // ---- rows: the client table, identified by id and company
+    using db::FieldDef;
+    using db::FieldType;
+    auto campo = [this](const char* name, FieldType type, int size = 0, bool key = false) {
+        FieldDef f;
+        f.name = QString::fromLatin1(name);
+        f.type = type;
+        f.size = size;
+        f.key = key;
+        cdsCad.addField(f);
+    };
+    campo("id", FieldType::Integer, 0, true);
+    campo("empresa", FieldType::Integer, 0, true);
+    campo("nome", FieldType::Text, 80);
+    campo("cpf", FieldType::Text, 20);
+    campo("dtnasc", FieldType::Date);
+    campo("sexo", FieldType::FixedText, 1);
+    campo("email", FieldType::Text, 100);
+    campo("senha", FieldType::Text, 35);
+    campo("telefone", FieldType::Text, 40);
+    campo("carteira", FieldType::Text, 60);
+    campo("tipo", FieldType::Integer);
+    campo("dthcadastro", FieldType::DateTime);
+    campo("excluido", FieldType::Integer);
+    campo("empusuexc", FieldType::Integer);
+    campo("usuexc", FieldType::Integer);
+    campo("dthexcluido", FieldType::DateTime);
+    campo("cartaosus", FieldType::Text, 45);
+    campo("filiacaomaterna", FieldType::Text, 100);
+    cdsCad.setKeyFields({QStringLiteral("id"), QStringLiteral("empresa")});
+    cdsCad.setTable(QStringLiteral("cliente"));
+    cdsCad.onNewRecord = [this](db::RowSet&) { cdsCadNewRecord(); };
+
+    grCad->setColumns({
+        ui::GridColumn(QStringLiteral("Nome"), QStringLiteral("nome"), true, 320),
+        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 150),
+        ui::GridColumn(QStringLiteral("CPF"), QStringLiteral("cpf"), true, 120, {}, QStringLiteral("000.000.000-00")),
+        ui::GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 140),
+        ui::GridColumn(QStringLiteral("Dt. Nasc."), QStringLiteral("dtnasc"), true, 90, Qt::AlignCenter, {},
+                       QStringLiteral("dd/MM/yyyy")),
+        ui::GridColumn(QStringLiteral("Sexo"), QStringLiteral("sexo"), false, 45, Qt::AlignCenter),
+        ui::GridColumn(QStringLiteral("E-mail"), QStringLiteral("email"), false, 220),
+        ui::GridColumn(QStringLiteral("Dth Cadastro"), QStringLiteral("dthcadastro"), false, 130, Qt::AlignCenter, {},
+                       QStringLiteral("dd/MM/yyyy hh:mm")),
+    });
+
+    // ---- search panel
+    edNome = new QLineEdit(Panel1);
+    edNome->setObjectName(QStringLiteral("edNome"));
+    edCPF = new QLineEdit(Panel1);
+    edCPF->setObjectName(QStringLiteral("edCPF"));
+    edCarteira = new QLineEdit(Panel1);
+    edCarteira->setObjectName(QStringLiteral("edCarteira"));
+    ui::EditOptions upper;
+    upper.charCase = ui::CharCase::Upper;
+    for (QLineEdit* e : {edNome, edCPF, edCarteira}) {
+        ui::setupLineEdit(e, upper);
+        e->setClearButtonEnabled(true);
+        connect(e, &QLineEdit::returnPressed, this, [this] { guarded([this] { btPesquisarClick(); }); });
+    }
+    edNome->setMaxLength(80);
+    edCPF->setMaxLength(20);
+    edCarteira->setMaxLength(60);
+    edNome->setMinimumWidth(300);
+    edCPF->setFixedWidth(130);
+    edCarteira->setFixedWidth(160);
+    edNome->setPlaceholderText(QStringLiteral("parte do nome"));
+
+    rgSexo = new ui::RadioGroup(QStringLiteral("Sexo"), Panel1);
+    rgSexo->setObjectName(QStringLiteral("rgSexo"));
+    rgSexo->setItems({QStringLiteral("Ambos"), QStringLiteral("Feminino"), QStringLiteral("Masculino")});
+    rgSexo->setColumns(3);
+    rgSexo->setItemIndex(0);
+
+    loPesquisa->addWidget(rotulo(QStringLiteral("&Nome"), edNome, Panel1), 0, 0);
+    loPesquisa->addWidget(rotulo(QStringLiteral("CP&F"), edCPF, Panel1), 0, 1);
+    loPesquisa->addWidget(rotulo(QStringLiteral("C&arteirinha"), edCarteira, Panel1), 0, 2);
+    loPesquisa->addWidget(edNome, 1, 0);
+    loPesquisa->addWidget(edCPF, 1, 1);
+    loPesquisa->addWidget(edCarteira, 1, 2);
+    loPesquisa->addWidget(rgSexo, 2, 0, 1, 2, Qt::AlignLeft);
+    loPesquisa->setVerticalSpacing(4);
+
+    btConfirmar = new QPushButton(QStringLiteral("C&onfirmar"), Panel1);
+    btConfirmar->setObjectName(QStringLiteral("btConfirmar"));
+    btConfirmar->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btConfirmar->setMinimumSize(110, 30);
+    btConfirmar->setAutoDefault(false);
+    btConfirmar->setVisible(false);
+    if (auto* pl = qobject_cast<QGridLayout*>(Panel1->layout()))
+        pl->addWidget(btConfirmar, 0, 1, Qt::AlignRight | Qt::AlignBottom);
+    connect(btConfirmar, &QPushButton::clicked, this, [this] { guarded([this] { btConfirmarClick(); }); });
+    connect(btPesquisar, &QPushButton::clicked, this, [this] { guarded([this] { btPesquisarClick(); }); });
+
+    setTabOrder(edNome, edCPF);
+    setTabOrder(edCPF, edCarteira);
+    setTabOrder(edCarteira, rgSexo->buttons().value(0));
+    setTabOrder(rgSexo->buttons().value(0), btPesquisar);
+    setTabOrder(btPesquisar, grCad);
+
+    // ---- actions: editing happens in the registration window
+    acExcluir->setVisible(true);
+    acImprimir->setVisible(true);
+    sepImprimir->setVisible(true);
+    acImprimir->setToolTip(QStringLiteral("Imprimir a carteirinha"));
+
+    acExpCart = new QAction(QStringLiteral("Carteirinha"), this);
+    acExpCart->setObjectName(QStringLiteral("acExpCart"));
+    acExpCart->setProperty(CategoryProperty, QStringLiteral("Exportar"));
+    mnExportar->insertAction(acExpCsv, acExpCart);
+    connect(acExpCart, &QAction::triggered, this, [this] { guarded([this] { acExpCartExecute(); }); });
+
+    connect(grCad, &ui::DbGrid::rowDoubleClicked, this, [this] { guarded([this] { grCadDblClick(); }); });
+    connect(grCad, &ui::DbGrid::enterPressed, this,
+            [this] { guarded([this] { grCadKeyPress(QStringLiteral("\r")); }); });
+    connect(grCad, &ui::DbGrid::keyTyped, this,
+            [this](const QString& k) { guarded([this, k] { grCadKeyPress(k); }); });
+
+    // ---- card report
+    frxRel = new ReportEngine(dmCon ? &dmCon->SQLConexao : nullptr, this);
+    frxRel->setReportInfo(QStringLiteral("Carteirinha"), QStringLiteral("Carteirinha Virtual"),
+                          QStringLiteral("Tarvello"));
+    frxRel->OnGetValue = [this](const QString& name) { return frxRelGetValue(name); };
+}
+
+TfCliente::~TfCliente()
+{
+    if (fCadCli && fCadCli->vLista == this) fCadCli->vLista = nullptr;
+}
+
+void TfCliente::FormShow()
+{
+    vSql = ClienteSql::base();
+    cdsCad.close();
+    cdsCad.open(ClienteSql::abertura());
+    if (dmCon) grCad->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
+    edNome->setFocus();
+}
+
+void TfCliente::FormCloseQuery(bool& canClose)
+{
+    (void)canClose;
+    edNome->clear();
+    edCPF->clear();
+    edCarteira->clear();
+    rgSexo->setItemIndex(0);
+    if (dmCon) grCad->saveLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
+    cdsCad.close();
+}
+
+void TfCliente::btPesquisarClick()
+{
+    vWhe = ClienteSql::condicaoPesquisa(edNome->text(), edCPF->text(), edCarteira->text(), rgSexo->itemIndex());
+    cdsCad.close();
+    cdsCad.open(ClienteSql::pesquisa(vWhe));
+    grCad->setFocus();
+}
+
+void TfCliente::cdsCadNewRecord()
+{
+    cdsCad.setValue(QStringLiteral("sexo"), QStringLiteral("M"));
+    cdsCad.setValue(QStringLiteral("tipo"), 0);
+}
+
+void TfCliente::acNovoExecute()
+{
+    if (!cdsCad.isActive()) return;
+    TfPadCad::acNovoExecute();
+    abreCadastro();
+}
+
+void TfCliente::acEditarExecute()
+{
+    TfPadCad::acEditarExecute();
+    abreCadastro();
+}
+
+void TfCliente::grCadDblClick()
+{
+    acEditarExecute();
+}
+
+void TfCliente::grCadKeyPress(const QString& key)
+{
+    if (key == QLatin1String("\r")) acEditarExecute();
+}
+
+void TfCliente::abreCadastro()
+{
+    if (!fCadCli) fCadCli = new TfCadCli(FormParent());
+    fCadCli->vLista = this;
+    AbreFormModal(fCadCli);
+    // A window closed some other way leaves no half-edited row behind.
+    if (cdsCad.isEditing()) cdsCad.cancel();
+}
+
+void TfCliente::acExcluirExecute()
+{
+    if (cdsCad.isEmpty()) {
+        Dialogs::info(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    if (!Dialogs::confirm(QStringLiteral("Excluir Registro?"))) return;
+    const QDateTime agora = dmCon->DataHoraServidor();
+    cdsCad.edit();
+    cdsCad.setValue(QStringLiteral("excluido"), 1);
+    cdsCad.setValue(QStringLiteral("empusuexc"), dmCon->vEmpUser);
+    cdsCad.setValue(QStringLiteral("usuexc"), dmCon->vIdUser);
+    cdsCad.setValue(QStringLiteral("dthexcluido"), agora);
+    cdsCad.post();
+    try {
+        cdsCad.applyUpdates();
+    } catch (const db::DbError&) {
+        // Not written: the row goes back to what the database holds.
+        cdsCad.cancelUpdates();
+        throw;
+    }
+    cdsCad.refresh();
+}
+
+void TfCliente::imprimeCarteira(int slot, bool preview)
+{
+    if (cdsCad.isEmpty()) {
+        Dialogs::info(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    vWhe = ClienteSql::condicaoCarteira(cdsCad.asString(QStringLiteral("carteira")));
+    frxRel->setConnection(&dmCon->SQLConexao);
+    frxRel->LoadFromFile(dmCon->vNomRel.value(slot));
+    frxRel->PrepareReport();
+    if (preview) frxRel->ShowPreview(this);
+    else frxRel->Print();
+}
+
+void TfCliente::acImprimirExecute()
+{
+    imprimeCarteira(0, false);
+}
+
+void TfCliente::acExpCartExecute()
+{
+    imprimeCarteira(2, true);
+}
+
+QVariant TfCliente::frxRelGetValue(const QString& name) const
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("vwhe")) return vWhe;
+    if (!dmCon) return {};
+    const db::Connection& c = dmCon->SQLConexao;
+    if (n == QLatin1String("vbas")) return c.param(QStringLiteral("Database"));
+    if (n == QLatin1String("vhos")) return c.param(QStringLiteral("HostName"));
+    if (n == QLatin1String("vpas")) return c.param(QStringLiteral("Password"));
+    if (n == QLatin1String("vuse")) return c.param(QStringLiteral("User_Name"));
+    return {};
+}

@@ -1,0 +1,69 @@
+#include "screens/partners/uLisPar.h"
+
+#include "core/dCon.h"
+#include "screens/clients/ClienteSql.h"
+#include "ui/BoundEditors.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TfLisPar* fLisPar = nullptr;
+
+TfLisPar::TfLisPar(QWidget* parent) : TfPadCad(parent)
+{
+    setObjectName(QStringLiteral("fLisPar"));
+    setWindowTitle(QStringLiteral("Lista de Parceiros"));
+    resize(1100, 620);
+
+    acNovo->setVisible(false);
+    acEditar->setVisible(false);
+
+    grCad->setColumns({
+        ui::GridColumn(QStringLiteral("Parceiro"), QStringLiteral("nome"), true, 380),
+        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 210),
+        ui::GridColumn(QStringLiteral("Atendimento"), QStringLiteral("fatendimento"), true, 300),
+        ui::GridColumn(QStringLiteral("Especialidade"), QStringLiteral("especialidade"), true, 220),
+    });
+
+    edBusca = new QLineEdit(Panel1);
+    edBusca->setObjectName(QStringLiteral("edBusca"));
+    edBusca->setMinimumWidth(420);
+    edBusca->setClearButtonEnabled(true);
+    ui::EditOptions up;
+    up.charCase = ui::CharCase::Upper;
+    ui::setupLineEdit(edBusca, up);
+    auto* lb = new QLabel(QStringLiteral("Nome, Especialidade ou Exame"), Panel1);
+    lb->setBuddy(edBusca);
+    loPesquisa->addWidget(lb, 0, 0);
+    loPesquisa->addWidget(edBusca, 1, 0);
+    connect(edBusca, &QLineEdit::returnPressed, this, [this] { guarded([this] { btPesquisarClick(); }); });
+    connect(btPesquisar, &QPushButton::clicked, this, [this] { guarded([this] { btPesquisarClick(); }); });
+}
+
+void TfLisPar::FormShow()
+{
+    vSql = ClienteSql::parceirosBase(dmCon->vEmpUser);
+    cdsCad.close();
+    cdsCad.open(vSql + ClienteSql::parceirosOrdem());
+    grCad->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
+    edBusca->setFocus();
+}
+
+void TfLisPar::btPesquisarClick()
+{
+    vWhe = ClienteSql::parceirosCondicao(edBusca->text());
+    cdsCad.close();
+    cdsCad.open(vSql + vWhe + ClienteSql::parceirosOrdem());
+    grCad->setFocus();
+}
+
+void TfLisPar::FormCloseQuery(bool& canClose)
+{
+    (void)canClose;
+    edBusca->clear();
+    grCad->saveLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
+    cdsCad.close();
+}

@@ -1,0 +1,316 @@
+// The client list driven offscreen against the demo database: opening, the
+// search conditions, marking a client as deleted and the card printouts.
+#include "support/TestDb.h"
+
+#include "core/Dialogs.h"
+#include "core/dCon.h"
+#include "report/ReportEngine.h"
+#include "screens/clients/ClienteSql.h"
+#include "screens/clients/uCadCli.h"
+#include "screens/clients/uCliente.h"
+#include "ui/BoundEditors.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCliente : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> tdb;
+    std::unique_ptr<TdmCon> dm;
+    QTemporaryDir dir;
+    QList<ReportEngine::Record> impressos;
+
+    QVariant um(const QString& sql) { return dm->SQLConexao.scalar(sql); }
+
+    QStringList nomesNaLista() const
+    {
+        QStringList out;
+        for (int r = 0; r < fCliente->cdsCad.rowCount(); ++r)
+            out << fCliente->cdsCad.value(r, QStringLiteral("nome")).toString();
+        return out;
+    }
+
+    void pesquisa(const QString& nome, const QString& cpf = {}, const QString& carteira = {}, int sexo = 0)
+    {
+        fCliente->edNome->setText(nome);
+        fCliente->edCPF->setText(cpf);
+        fCliente->edCarteira->setText(carteira);
+        fCliente->rgSexo->setItemIndex(sexo);
+        fCliente->btPesquisar->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tdb = std::make_unique<TestDb>(QStringLiteral("clients_cliente"), true);
+        // Names with the characters a search must take literally.
+        tdb->runSql(QStringLiteral(
+            "insert into cliente (id, empresa, nome, cpf, dtnasc, sexo, senha, telefone, carteira, tipo, dthcadastro, excluido) values"
+            " (901, 2, 'XQZ 100% CERTO', '52998224725', '1980-01-01', 'F', 'x', '1', '900000901002', 0, now() - interval 9 year, 0),"
+            " (902, 2, 'XQZ 1000 ERRADO', '11144477735', '1980-01-01', 'M', 'x', '1', '900000902002', 0, now() - interval 9 year, 0),"
+            " (903, 2, 'XQZ D''ARC', null, '1980-01-01', 'F', 'x', '1', '900000903002', 0, now() - interval 9 year, 0),"
+            " (904, 2, 'XQZ BARRA\\\\INVERTIDA', null, '1980-01-01', 'M', 'x', '1', '900000904002', 0, now() - interval 9 year, 0),"
+            " (905, 2, 'XQZ BARRAINVERTIDA', null, '1980-01-01', 'M', 'x', '1', '900000905002', 0, now() - interval 9 year, 0),"
+            " (906, 2, 'XQZ UNDER_LINE', null, '1980-01-01', 'F', 'x', '1', '900000906002', 0, now() - interval 9 year, 0),"
+            " (907, 2, 'XQZ UNDERXLINE', null, '1980-01-01', 'F', 'x', '1', '900000907002', 0, now() - interval 9 year, 0),"
+            " (908, 3, 'XQZ APAGADO 100% CERTO', '52998224725', '1980-01-01', 'F', 'x', '1', '900000908003', 0, now() - interval 9 year, 1),"
+            " (909, 1, 'XQZ NOVISSIMO', null, '1980-01-01', 'M', 'x', '1', '900000909001', 0, now() + interval 1 day, 0),"
+            " (910, 1, 'XQZ NOVISSIMO APAGADO', null, '1980-01-01', 'M', 'x', '1', '900000910001', 0, now() + interval 2 day, 1)"));
+        dm = std::make_unique<TdmCon>();
+        tdb->configure(dm->SQLConexao);
+        dm->SQLConexao.open();
+        dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
+        // The card templates, when the tree has them, so the printout reads the client.
+        QDir().mkpath(dm->vDirREL);
+        for (const QString& f : QDir(TestDb::sourcePath(QStringLiteral("REL"))).entryList(QDir::Files))
+            QFile::copy(TestDb::sourcePath(QStringLiteral("REL/") + f), dm->vDirREL + f);
+        dm->vIdUser = 7;
+        dm->vEmpUser = 2;
+        dm->vNomUser = QStringLiteral("CARLA");
+        Dialogs::setScripted(true);
+        ReportEngine::setRecorder([this](const ReportEngine::Record& r) { impressos << r; });
+        fCliente = new TfCliente;
+        fCadCli = new TfCadCli;
+    }
+    void cleanupTestCase()
+    {
+        Dialogs::setModalHook({});
+        ReportEngine::setRecorder({});
+        delete fCadCli;
+        delete fCliente;
+        fCliente = nullptr;
+    }
+    void init()
+    {
+        Dialogs::clearRecorded();
+        impressos.clear();
+        fCliente->show();
+        QVERIFY(fCliente->cdsCad.isActive());
+    }
+    void cleanup()
+    {
+        fCliente->closeForm();
+        QVERIFY(!fCliente->isVisible());
+    }
+
+    void abertura()
+    {
+        QCOMPARE(fCliente->windowTitle(), QStringLiteral("Clientes"));
+        const int total = um("select count(*) from cliente where excluido = 0").toInt();
+        QVERIFY(total > 100);
+        db::RowSet& c = fCliente->cdsCad;
+        QCOMPARE(c.rowCount(), 100);
+        // Newest first, the deleted newest client left out.
+        QCOMPARE(c.value(0, "nome").toString(), QStringLiteral("XQZ NOVISSIMO"));
+        for (int r = 1; r < c.rowCount(); ++r) {
+            QVERIFY(c.value(r - 1, "dthcadastro").toDateTime() >= c.value(r, "dthcadastro").toDateTime());
+            QCOMPARE(c.value(r, "excluido").toInt(), 0);
+        }
+        // The visible columns and the hidden ones the user can show.
+        QCOMPARE(fCliente->grCad->visibleFields(),
+                 QStringList({"nome", "telefone", "cpf", "carteira", "dtnasc"}));
+        for (const char* f : {"sexo", "email", "dthcadastro"}) QVERIFY(fCliente->grCad->columnOf(f) >= 0);
+        QVERIFY(!fCliente->btConfirmar->isVisible());
+        // "Carteirinha" comes first in the grid menu's "Exportar".
+        QCOMPARE(fCliente->mnExportar->actions().first(), fCliente->acExpCart);
+        QCOMPARE(fCliente->acExpCart->property(TfPadCad::CategoryProperty).toString(), QStringLiteral("Exportar"));
+        QVERIFY(fCliente->acExcluir->isVisible() && fCliente->acImprimir->isVisible());
+        QVERIFY(!fCliente->acSalvar->isVisible() && !fCliente->acCancelar->isVisible());
+    }
+
+    // The typed text is matched as itself: quotes, backslashes, "%" and "_"
+    // neither break the statement nor act as wildcards; blanks do.
+    void pesquisaNome_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("percent") << "XQZ 100%" << QStringList{"XQZ 100% CERTO"};
+        QTest::newRow("quote") << "XQZ D'ARC" << QStringList{"XQZ D'ARC"};
+        QTest::newRow("backslash") << "XQZ BARRA\\INVERTIDA" << QStringList{"XQZ BARRA\\INVERTIDA"};
+        QTest::newRow("underscore") << "XQZ UNDER_LINE" << QStringList{"XQZ UNDER_LINE"};
+        QTest::newRow("two words in order") << "XQZ CERTO" << QStringList{"XQZ 100% CERTO"};
+        QTest::newRow("words out of order") << "CERTO XQZ" << QStringList{};
+        QTest::newRow("injection") << "X' or '1'='1" << QStringList{};
+        QTest::newRow("injection with backslash") << "\\' or 1=1 -- " << QStringList{};
+        QTest::newRow("name order, deleted left out") << "XQZ UNDER"
+                                                       << QStringList{"XQZ UNDER_LINE", "XQZ UNDERXLINE"};
+    }
+    void pesquisaNome()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QStringList, esperado);
+        pesquisa(nome);
+        QCOMPARE(nomesNaLista(), esperado);
+        QVERIFY(Dialogs::messages().isEmpty());
+    }
+
+    void pesquisaDuasPalavrasTodasEmpresas()
+    {
+        pesquisa(QStringLiteral("maria silva"));
+        QCOMPARE(fCliente->edNome->text(), QStringLiteral("MARIA SILVA"));   // typed in upper case
+        QStringList esperado;
+        auto rs = dm->SQLConexao.select("select nome from cliente where excluido = 0");
+        QRegularExpression re(QStringLiteral("MARIA.*SILVA"));
+        while (rs->next())
+            if (re.match(rs->value(0).toString()).hasMatch()) esperado << rs->value(0).toString();
+        QStringList achados = nomesNaLista();
+        QVERIFY(!achados.isEmpty());
+        QStringList ordenado = esperado;
+        std::sort(ordenado.begin(), ordenado.end());
+        std::sort(achados.begin(), achados.end());
+        QCOMPARE(achados, ordenado);
+
+        pesquisa(QString());
+        QSet<int> empresas;
+        for (int r = 0; r < fCliente->cdsCad.rowCount(); ++r) empresas << fCliente->cdsCad.value(r, "empresa").toInt();
+        QCOMPARE(fCliente->cdsCad.rowCount(), um("select count(*) from cliente where excluido = 0").toInt());
+        QVERIFY(empresas.size() >= 3);
+        QVERIFY(fCliente->grCad->hasFocus() || !fCliente->isActiveWindow());
+    }
+
+    void pesquisaOutrosCampos_data()
+    {
+        QTest::addColumn<QString>("cpf");
+        QTest::addColumn<QString>("carteira");
+        QTest::addColumn<int>("sexo");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("cpf prefix") << "5299822" << "" << 0 << QStringList{"XQZ 100% CERTO"};
+        QTest::newRow("cpf prefix with percent") << "%" << "" << 0 << QStringList{};
+        QTest::newRow("card with blanks") << "" << " 9000 0090 1002 " << 0 << QStringList{"XQZ 100% CERTO"};
+        QTest::newRow("card of a deleted client") << "" << "900000908003" << 0 << QStringList{};
+        QTest::newRow("female") << "" << "" << 1 << QStringList{"XQZ 100% CERTO", "XQZ D'ARC", "XQZ UNDER_LINE", "XQZ UNDERXLINE"};
+        QTest::newRow("male") << "" << "" << 2 << QStringList{"XQZ 1000 ERRADO", "XQZ BARRA\\INVERTIDA", "XQZ BARRAINVERTIDA", "XQZ NOVISSIMO"};
+    }
+    void pesquisaOutrosCampos()
+    {
+        QFETCH(QString, cpf);
+        QFETCH(QString, carteira);
+        QFETCH(int, sexo);
+        QFETCH(QStringList, esperado);
+        // The name narrows to the fixture; the other fields are what is tried.
+        pesquisa(cpf.isEmpty() && carteira.isEmpty() ? QStringLiteral("XQZ") : QString(), cpf, carteira, sexo);
+        QCOMPARE(nomesNaLista(), esperado);
+    }
+
+    void enterPesquisa()
+    {
+        fCliente->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fCliente));
+        fCliente->edCarteira->setFocus();
+        QTest::keyClicks(fCliente->edCarteira, QStringLiteral("900000903002"));
+        QTest::keyClick(fCliente->edCarteira, Qt::Key_Return);
+        QCOMPARE(nomesNaLista(), QStringList{"XQZ D'ARC"});
+        QVERIFY(fCliente->vWhe.contains(QStringLiteral("carteira = '900000903002'")));
+    }
+
+    void fechamentoLimpaPesquisa()
+    {
+        pesquisa(QStringLiteral("XQZ"), QStringLiteral("1"), QStringLiteral("2"), 2);
+        fCliente->closeForm();
+        QVERIFY(fCliente->edNome->text().isEmpty() && fCliente->edCPF->text().isEmpty()
+                && fCliente->edCarteira->text().isEmpty());
+        QCOMPARE(fCliente->rgSexo->itemIndex(), 0);
+        QVERIFY(!fCliente->cdsCad.isActive());
+        QVERIFY(QFile::exists(dm->vDirCOL + "cliente.col"));
+        fCliente->show();
+    }
+
+    void excluir_data()
+    {
+        QTest::addColumn<bool>("resposta");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void excluir()
+    {
+        QFETCH(bool, resposta);
+        pesquisa(QStringLiteral("XQZ BARRAINVERTIDA"));
+        QCOMPARE(fCliente->cdsCad.rowCount(), 1);
+        Dialogs::queueAnswer(resposta);
+        fCliente->acExcluir->trigger();
+        QCOMPARE(Dialogs::messages(), QStringList{"Excluir Registro?"});
+        auto rs = dm->SQLConexao.select("select excluido, empusuexc, usuexc, "
+                                        "timestampdiff(second, dthexcluido, now()) from cliente where id = 905 and empresa = 2");
+        QVERIFY(rs->next());
+        QCOMPARE(rs->value(0).toInt(), resposta ? 1 : 0);
+        QCOMPARE(fCliente->cdsCad.rowCount(), resposta ? 0 : 1);
+        QVERIFY(!fCliente->cdsCad.hasChanges());
+        if (resposta) {
+            QCOMPARE(rs->value(1).toInt(), 2);
+            QCOMPARE(rs->value(2).toInt(), 7);
+            QVERIFY(qAbs(rs->value(3).toInt()) <= 5);
+            dm->SQLConexao.exec("update cliente set excluido = 0, empusuexc = null, usuexc = null, dthexcluido = null "
+                                "where id = 905 and empresa = 2");
+        } else {
+            QVERIFY(rs->isNull(1) && rs->isNull(3));
+        }
+    }
+
+    void semLinhas()
+    {
+        pesquisa(QStringLiteral("NINGUEM COM ESTE NOME"));
+        QVERIFY(fCliente->cdsCad.isEmpty());
+        int modais = 0;
+        Dialogs::setModalHook([&](QDialog* d) {
+            QCOMPARE(d, static_cast<QDialog*>(fCadCli));
+            ++modais;
+            fCadCli->btCancelar->click();
+        });
+        fCliente->acEditar->trigger();
+        Dialogs::setModalHook({});
+        // The registration opens even so.
+        QCOMPARE(modais, 1);
+        fCliente->acExcluir->trigger();
+        fCliente->acImprimir->trigger();
+        fCliente->acExpCart->trigger();
+        QCOMPARE(Dialogs::messages(), QStringList(4, QStringLiteral("Nenhum registro selecionado!")));
+        QVERIFY(impressos.isEmpty());
+    }
+
+    void carteirinha_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("print") << "acImprimir" << "ImpCart.fr3" << "print";
+        QTest::newRow("export preview") << "acExpCart" << "ExpCart.fr3" << "preview";
+    }
+    void carteirinha()
+    {
+        QFETCH(QString, acao);
+        QFETCH(QString, modelo);
+        QFETCH(QString, gravado);
+        pesquisa(QStringLiteral("XQZ D'ARC"));
+        fCliente->findChild<QAction*>(acao)->trigger();
+        QCOMPARE(impressos.size(), 1);
+        QCOMPARE(impressos[0].action, gravado);
+        QVERIFY(impressos[0].templatePath.endsWith("/REL/" + modelo));
+        QCOMPARE(fCliente->vWhe, QStringLiteral(" where carteira = '900000903002'"));
+        QCOMPARE(fCliente->frxRelGetValue("vWhe").toString(), fCliente->vWhe);
+        QCOMPARE(fCliente->frxRelGetValue("vBas").toString(), tdb->name());
+        QCOMPARE(fCliente->frxRelGetValue("vHos").toString(), tdb->hostName());
+        QCOMPARE(fCliente->frxRelGetValue("vUse").toString(), tdb->user());
+        QCOMPARE(fCliente->frxRelGetValue("vPas").toString(), tdb->password());
+        if (QFile::exists(dm->vDirREL + modelo))
+            QVERIFY(impressos[0].pageTexts.join('\n').contains(QStringLiteral("XQZ D'ARC")));
+    }
+
+    void statements()
+    {
+        QCOMPARE(ClienteSql::abertura(),
+                 QStringLiteral("select * from cliente  where excluido = \"0\" order by dthcadastro desc limit 100"));
+        QCOMPARE(ClienteSql::condicaoPesquisa("MARIA SILVA", "123", "1 2", 1),
+                 QStringLiteral(" where excluido = 0  and nome LIKE '%MARIA%SILVA%' and cpf LIKE '123%' and carteira = '12'"
+                                " and sexo = 'F'"));
+    }
+};
+
+QTEST_MAIN(TestCliente)
+#include "tst_cliente.moc"
