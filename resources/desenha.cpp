@@ -34,7 +34,7 @@ void onda(QPainter& p, int w, int h, double base, double amp, double fase, const
 }
 
 // The mark: a rounded cross with a leaf-shaped cut, in two greens.
-void marca(QPainter& p, const QRectF& r, const QColor& a, const QColor& b)
+void marca(QPainter& p, const QRectF& r, const QColor& a, const QColor& b, bool comFolha = true)
 {
     const double s = r.width();
     const double t = s * 0.34;  // arm thickness
@@ -47,6 +47,7 @@ void marca(QPainter& p, const QRectF& r, const QColor& a, const QColor& b)
     g.setColorAt(0, b);
     g.setColorAt(1, a);
     p.fillPath(cruz, g);
+    if (!comFolha) return;
 
     // A leaf in the centre, white.
     QPainterPath folha;
@@ -82,7 +83,7 @@ QImage fundoPrincipal()
     onda(p, w, h, 0.91, 0.022, 4.0, QColor(0x11, 0x4B, 0x5A, 40));
     // A large, faint mark in the free area.
     p.setOpacity(0.07);
-    marca(p, QRectF(w * 0.62, h * 0.2, h * 0.46, h * 0.46), kTeal, kVerdeAgua);
+    marca(p, QRectF(w * 0.62, h * 0.2, h * 0.46, h * 0.46), kTeal, kVerdeAgua, false);
     return img;
 }
 
