@@ -59,6 +59,26 @@ QPushButton* botao(const char* name, const QString& text, QStyle::StandardPixmap
     return b;
 }
 
+// Calls back when the focus leaves a field for another field of the window
+// (not when the whole window loses it to a message box, a menu or another program).
+class SaidaDoCampo : public QObject {
+public:
+    SaidaDoCampo(QObject* parent, std::function<void(QObject*)> fn) : QObject(parent), m_fn(std::move(fn)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) m_fn(watched);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> m_fn;
+};
+
 QString digitos(const QString& text)
 {
     QString out;
@@ -292,8 +312,15 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     liga(btSalvar, &TfCadCli::btSalvarClick);
     liga(btCancelar, &TfCadCli::btCancelarClick);
 
-    DBEdit2->installEventFilter(this);
-    DBEdit12->installEventFilter(this);
+    auto* saida = new SaidaDoCampo(this, [this](QObject* campo) {
+        if (!isVisible() || m_saindo) return;
+        m_saindo = true;
+        if (campo == DBEdit2) guarded([this] { DBEdit2Exit(); });
+        else guarded([this] { DBEdit12Exit(); });
+        m_saindo = false;
+    });
+    DBEdit2->installEventFilter(saida);
+    DBEdit12->installEventFilter(saida);
 
     ligaCliente();
     pControla();
@@ -358,6 +385,7 @@ void TfCadCli::abreEnderecos()
         return v.isNull() ? QVariant(0) : v;
     };
     cdsEnde.close();
+    m_excluidos.clear();
     cdsEnde.setParam(QStringLiteral("cliente"), ou0("id"));
     cdsEnde.setParam(QStringLiteral("empresa"), ou0("empresa"));
     cdsEnde.open();
@@ -372,6 +400,7 @@ void TfCadCli::cancela()
         cli->cancelUpdates();
     }
     if (cdsEnde.isActive()) cdsEnde.cancelUpdates();
+    m_excluidos.clear();
 }
 
 void TfCadCli::btCancelarClick()
@@ -397,6 +426,7 @@ void TfCadCli::FormCloseQuery(bool& canClose)
 void TfCadCli::FormClose()
 {
     cdsEnde.close();
+    m_excluidos.clear();
 }
 
 bool TfCadCli::FormKeyDown(QKeyEvent* event)
@@ -411,22 +441,6 @@ bool TfCadCli::FormKeyDown(QKeyEvent* event)
         }
     }
     return Form::FormKeyDown(event);
-}
-
-bool TfCadCli::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut && (watched == DBEdit2 || watched == DBEdit12) && isVisible()
-        && !m_saindo) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Leaving the field, not the window (a message box, a menu, another program).
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            m_saindo = true;
-            if (watched == DBEdit2) guarded([this] { DBEdit2Exit(); });
-            else guarded([this] { DBEdit12Exit(); });
-            m_saindo = false;
-        }
-    }
-    return Form::eventFilter(watched, event);
 }
 
 void TfCadCli::refoca(QWidget* w)
@@ -459,7 +473,6 @@ void TfCadCli::cdsEndeNewRecord()
 
 bool TfCadCli::cdsEndeBeforePost()
 {
-    if (m_restaurando) return true;
     auto vazio = [this](const char* f) { return cdsEnde.asString(QString::fromLatin1(f)).trimmed().isEmpty(); };
     if (vazio("logradouro")) {
         Dialogs::info(QStringLiteral("Informe o Logradouro!"));
@@ -515,6 +528,11 @@ void TfCadCli::btDEndeClick()
         return;
     }
     if (!Dialogs::confirm(QStringLiteral("Excluir Endereço?"))) return;
+    if (cdsEnde.isEditing()) cdsEnde.cancel();
+    if (!cdsEnde.isEmpty() && cdsEnde.asInt(QStringLiteral("id")) >= 1)
+        m_excluidos << QStringLiteral("`id` = %1 AND `empresa` = %2 AND `cliente` = %3")
+                           .arg(Q(cdsEnde.oldValue(QStringLiteral("id"))), Q(cdsEnde.oldValue(QStringLiteral("empresa"))),
+                                Q(cdsEnde.oldValue(QStringLiteral("cliente"))));
     cdsEnde.remove();
 }
 
@@ -599,13 +617,63 @@ TfCadCli::Digitado TfCadCli::guarda() const
     d.empresa = cli->value(QStringLiteral("empresa"));
     for (const QString& f : cli->fieldNames())
         if (cli->fieldDef(f)->kind == db::FieldKind::Data) d.cliente.insert(f, cli->value(f));
-    for (int r = 0; r < cdsEnde.rowCount(); ++r) {
-        QHash<QString, QVariant> row;
-        for (const QString& f : cdsEnde.fieldNames())
-            if (cdsEnde.fieldDef(f)->kind == db::FieldKind::Data) row.insert(f, cdsEnde.value(r, f));
-        d.enderecos << row;
-    }
     return d;
+}
+
+namespace {
+QString ident(const QString& name)
+{
+    return QLatin1Char('`') + name + QLatin1Char('`');
+}
+}
+
+// The address statements of one save, in grid order: the new addresses get the
+// next numbers of the company's sequence and the client's id; stored addresses
+// that were changed are updated and removed ones deleted, each by its key. The
+// rows themselves are not touched, so a save that fails leaves them as typed.
+QStringList TfCadCli::instrucoesEnderecos(const QVariant& idCli, const QVariant& empCli)
+{
+    QStringList out;
+    for (const QString& where : std::as_const(m_excluidos))
+        out << QStringLiteral("DELETE FROM cendereco WHERE ") + where;
+    if (!cdsEnde.isActive()) return out;
+    int n = ProximoId(QStringLiteral("cendereco"), QStringLiteral("id"), dmCon->sqlTemp,
+                      QStringLiteral("empresa = ") + Q(empCli.toLongLong()));
+    const QStringList campos = cdsEnde.fieldNames();
+    const int atual = cdsEnde.current();
+    for (int r = 0; r < cdsEnde.rowCount(); ++r) {
+        if (cdsEnde.value(r, QStringLiteral("id")).toInt() < 1) {
+            QStringList cols, vals;
+            for (const QString& f : campos) {
+                const db::FieldDef* def = cdsEnde.fieldDef(f);
+                if (def->kind != db::FieldKind::Data || !def->persistent) continue;
+                QVariant v = cdsEnde.value(r, f);
+                if (f == QLatin1String("id")) v = n;
+                else if (f == QLatin1String("cliente")) v = idCli;
+                else if (f == QLatin1String("empresa")) v = empCli;
+                if (v.isNull()) continue;
+                cols << ident(f);
+                vals << Q(v);
+            }
+            out << QStringLiteral("INSERT INTO cendereco (%1) VALUES (%2)")
+                       .arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+            ++n;
+            continue;
+        }
+        cdsEnde.setCurrent(r);
+        QStringList sets;
+        for (const QString& f : campos) {
+            const db::FieldDef* def = cdsEnde.fieldDef(f);
+            if (def->kind != db::FieldKind::Data || !def->persistent) continue;
+            if (cdsEnde.value(f) != cdsEnde.oldValue(f)) sets << ident(f) + QStringLiteral(" = ") + Q(cdsEnde.value(f));
+        }
+        if (sets.isEmpty()) continue;
+        out << QStringLiteral("UPDATE cendereco SET %1 WHERE `id` = %2 AND `empresa` = %3 AND `cliente` = %4")
+                   .arg(sets.join(QStringLiteral(", ")), Q(cdsEnde.oldValue(QStringLiteral("id"))),
+                        Q(cdsEnde.oldValue(QStringLiteral("empresa"))), Q(cdsEnde.oldValue(QStringLiteral("cliente"))));
+    }
+    if (atual >= 0) cdsEnde.setCurrent(atual);
+    return out;
 }
 
 // One attempt at writing the client and its addresses; the caller holds the transaction.
@@ -613,6 +681,7 @@ void TfCadCli::gravar(bool novo)
 {
     db::RowSet* cli = cdsCli();
     db::Query& q = dmCon->sqlTemp;
+    m_clienteGravado = false;
     if (novo) {
         const int empresa = dmCon->vEmpUser;
         const int id = ProximoId(QStringLiteral("cliente"), QStringLiteral("id"), q,
@@ -623,87 +692,38 @@ void TfCadCli::gravar(bool novo)
         cli->setValue(QStringLiteral("carteira"), GeraCarteira(empresa, q, 15, id, 0));
         cli->setValue(QStringLiteral("dthcadastro"), dmCon->DataHoraServidor());
     }
-    const QVariant idCli = cli->value(QStringLiteral("id"));
-    const QVariant empCli = cli->value(QStringLiteral("empresa"));
-    int n = ProximoId(QStringLiteral("cendereco"), QStringLiteral("id"), q,
-                      QStringLiteral("empresa = ") + Q(empCli.toLongLong()));
-    for (int r = 0; r < cdsEnde.rowCount(); ++r) {
-        if (cdsEnde.value(r, QStringLiteral("id")).toInt() >= 1) continue;
-        cdsEnde.setCurrent(r);
-        cdsEnde.edit();
-        cdsEnde.setValue(QStringLiteral("id"), n);
-        cdsEnde.setValue(QStringLiteral("cliente"), idCli);
-        cdsEnde.setValue(QStringLiteral("empresa"), empCli);
-        if (!cdsEnde.post()) throw db::DbError(0, QStringLiteral("Endereço não gravado."));
-        ++n;
-    }
+    const QStringList enderecos =
+        instrucoesEnderecos(cli->value(QStringLiteral("id")), cli->value(QStringLiteral("empresa")));
     if (!cli->post()) throw db::DbError(0, QStringLiteral("Cliente não gravado."));
     cli->applyUpdates();
-    cdsEnde.applyUpdates();
+    m_clienteGravado = true;
+    for (const QString& sql : enderecos) dmCon->SQLConexao.exec(sql);
 }
 
-// Puts back what the user had typed after a save that did not reach the
-// database: the client row in insert or edit state, the address changes pending.
+// Puts the client row back as the user had typed it, in insert or edit state,
+// after a save that did not reach the database.
 void TfCadCli::restaura(const Digitado& d)
 {
     db::RowSet* cli = cdsCli();
-    m_restaurando = true;
-    struct Fim {
-        bool& f;
-        ~Fim() { f = false; }
-    } fim{m_restaurando};
-
-    cli->cancel();
-    cli->cancelUpdates();
-    cli->refresh();          // the rows as the database holds them
-    if (d.novo) {
-        cli->insert();
-    } else {
-        bool achou = false;
-        for (int r = 0; r < cli->rowCount() && !achou; ++r)
-            if (cli->value(r, QStringLiteral("id")) == d.id && cli->value(r, QStringLiteral("empresa")) == d.empresa) {
-                cli->setCurrent(r);
-                achou = true;
-            }
-        if (!achou) throw db::DbError(0, QStringLiteral("O cliente não está mais na lista."));
-        cli->edit();
-    }
-    for (auto it = d.cliente.cbegin(); it != d.cliente.cend(); ++it) cli->setValue(it.key(), it.value());
-
-    // Addresses: the stored ones again, then the user's changes over them.
-    cdsEnde.cancelUpdates();
-    cdsEnde.close();
-    cdsEnde.open();
-    QHash<int, QHash<QString, QVariant>> guardados;
-    QList<QHash<QString, QVariant>> novos;
-    for (const auto& row : d.enderecos) {
-        const int id = row.value(QStringLiteral("id")).toInt();
-        if (id >= 1) guardados.insert(id, row);
-        else novos << row;
-    }
-    for (int r = cdsEnde.rowCount() - 1; r >= 0; --r) {
-        const int id = cdsEnde.value(r, QStringLiteral("id")).toInt();
-        cdsEnde.setCurrent(r);
-        if (!guardados.contains(id)) {
-            cdsEnde.remove();
-            continue;
+    if (m_clienteGravado) {
+        // The row set took the client as written, but the transaction was undone.
+        m_clienteGravado = false;
+        cli->cancel();
+        cli->cancelUpdates();
+        cli->refresh();
+        if (d.novo) {
+            cli->insert();
+        } else {
+            bool achou = false;
+            for (int r = 0; r < cli->rowCount() && !achou; ++r)
+                if (cli->value(r, QStringLiteral("id")) == d.id && cli->value(r, QStringLiteral("empresa")) == d.empresa)
+                    achou = cli->setCurrent(r);
+            if (!achou) throw db::DbError(0, QStringLiteral("O cliente não está mais na lista."));
         }
-        const auto& row = guardados[id];
-        bool muda = false;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            if (cdsEnde.value(it.key()) != it.value()) muda = true;
-        if (!muda) continue;
-        cdsEnde.edit();
-        for (auto it = row.cbegin(); it != row.cend(); ++it) cdsEnde.setValue(it.key(), it.value());
-        cdsEnde.post();
     }
-    for (int i = novos.size() - 1; i >= 0; --i) {
-        cdsEnde.first();
-        cdsEnde.insert();
-        for (auto it = novos[i].cbegin(); it != novos[i].cend(); ++it) cdsEnde.setValue(it.key(), it.value());
-        cdsEnde.post();
-    }
-    cdsEnde.first();
+    // Still pending (posted or not): back to editing it.
+    if (!cli->isEditing()) cli->edit();
+    for (auto it = d.cliente.cbegin(); it != d.cliente.cend(); ++it) cli->setValue(it.key(), it.value());
 }
 
 void TfCadCli::btSalvarClick()

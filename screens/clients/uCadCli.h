@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 class QComboBox;
@@ -89,7 +90,6 @@ protected:
     void FormCloseQuery(bool& canClose) override;
     void FormClose() override;
     bool FormKeyDown(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What the user had typed when saving began; a failed save puts it back.
@@ -97,7 +97,6 @@ private:
         bool novo = false;
         QVariant id, empresa;
         QHash<QString, QVariant> cliente;
-        QList<QHash<QString, QVariant>> enderecos;
     };
 
     void ligaCliente();
@@ -109,12 +108,14 @@ private:
     void cancela();
     void refoca(QWidget* w);
     Digitado guarda() const;
+    QStringList instrucoesEnderecos(const QVariant& idCli, const QVariant& empCli);
     void gravar(bool novo);
     void restaura(const Digitado& d);
 
     db::RowSet* m_ligado = nullptr;
     QList<ui::FieldBinding*> m_ligacoes;
-    bool m_restaurando = false;
+    bool m_clienteGravado = false;
+    QStringList m_excluidos;       // keys of the stored addresses removed by the user
     bool m_saindo = false;
 };
 

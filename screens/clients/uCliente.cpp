@@ -228,7 +228,10 @@ void TfCliente::abreCadastro()
     fCadCli->vLista = this;
     AbreFormModal(fCadCli);
     // A window closed some other way leaves no half-edited row behind.
-    if (cdsCad.isEditing()) cdsCad.cancel();
+    if (cdsCad.isEditing()) {
+        cdsCad.cancel();
+        cdsCad.cancelUpdates();
+    }
 }
 
 void TfCliente::acExcluirExecute()
