@@ -1,0 +1,143 @@
+// The client search dialog as other screens use it: a fresh modal showing,
+// the pick handed back in vCartCli, and nothing picked on Esc.
+#include "support/TestDb.h"
+
+#include "core/AbreForm.h"
+#include "core/Dialogs.h"
+#include "core/dCon.h"
+#include "screens/clients/uBusCli.h"
+#include "screens/clients/uCliente.h"
+#include "ui/BoundEditors.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestBusCli : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> tdb;
+    std::unique_ptr<TdmCon> dm;
+    QTemporaryDir dir;
+
+    // Opens the dialog as a calling screen does and runs `acoes` while it is shown.
+    void busca(const std::function<void(TfBusCli*)>& acoes)
+    {
+        bool visto = false;
+        Dialogs::setModalHook([&](QDialog* d) {
+            auto* f = qobject_cast<TfBusCli*>(d);
+            QVERIFY(f);
+            visto = true;
+            f->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f));
+            acoes(f);
+        });
+        AbreFormModal<TfBusCli>();
+        Dialogs::setModalHook({});
+        QVERIFY(visto);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tdb = std::make_unique<TestDb>(QStringLiteral("clients_buscli"), true);
+        dm = std::make_unique<TdmCon>();
+        tdb->configure(dm->SQLConexao);
+        dm->SQLConexao.open();
+        dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
+        dm->vIdUser = 3;
+        dm->vEmpUser = 1;
+        Dialogs::setScripted(true);
+    }
+    void init() { Dialogs::clearRecorded(); }
+
+    void cadaAberturaComecaDoZero()
+    {
+        for (int vez = 0; vez < 2; ++vez) {
+            dm->vCartCli = QStringLiteral("ANTERIOR");
+            busca([&](TfBusCli* f) {
+                QCOMPARE(f->windowTitle(), QStringLiteral("Cliente"));
+                QVERIFY(f->btConfirmar->isVisible());
+                QVERIFY(!f->acNovo->isVisible() && !f->acEditar->isVisible());
+                QVERIFY(f->edNome->text().isEmpty());
+                QCOMPARE(f->rgSexo->itemIndex(), 0);
+                QCOMPARE(f->cdsCad.rowCount(), 100);
+                QVERIFY(dm->vCartCli.isEmpty());          // cleared at every showing
+                f->edNome->setText(QStringLiteral("SILVA"));
+                f->rgSexo->setItemIndex(1);
+                f->btPesquisar->click();
+                QVERIFY(f->cdsCad.rowCount() < 100);
+                QTest::keyClick(f->grCad, Qt::Key_Escape);
+                QVERIFY(!f->isVisible());
+            });
+            QVERIFY(dm->vCartCli.isEmpty());
+        }
+    }
+
+    void escolha_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("button") << "button";
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("letter in the grid") << "letter";
+        QTest::newRow("enter in the grid") << "enter";
+    }
+    void escolha()
+    {
+        QFETCH(QString, como);
+        QString esperado;
+        busca([&](TfBusCli* f) {
+            f->edNome->setText(QStringLiteral("MARIANA NASCIMENTO"));
+            QTest::keyClick(f->edNome, Qt::Key_Return);
+            QCOMPARE(f->cdsCad.rowCount(), 1);
+            esperado = f->cdsCad.asString("carteira");
+            QVERIFY(!esperado.isEmpty());
+            if (como == "button") {
+                f->btConfirmar->click();
+            } else if (como == "double click") {
+                const QRect r = f->grCad->visualRect(f->grCad->model()->index(0, 0));
+                QTest::mouseDClick(f->grCad->viewport(), Qt::LeftButton, {}, r.center());
+            } else {
+                f->grCad->setFocus();
+                QTest::keyClick(f->grCad, como == "letter" ? Qt::Key_A : Qt::Key_Return);
+            }
+            QVERIFY(!f->isVisible());
+        });
+        QCOMPARE(dm->vCartCli, esperado);
+        QVERIFY(Dialogs::messages().isEmpty());
+    }
+
+    void semLinhasNaoEscolhe()
+    {
+        busca([&](TfBusCli* f) {
+            f->edNome->setText(QStringLiteral("NINGUEM ASSIM"));
+            f->btPesquisar->click();
+            QVERIFY(f->cdsCad.isEmpty());
+            f->btConfirmar->click();
+            QVERIFY(!f->isVisible());
+        });
+        QVERIFY(dm->vCartCli.isEmpty());
+    }
+
+    // The dialog and the client list keep one layout file.
+    void layoutCompartilhado()
+    {
+        busca([&](TfBusCli* f) {
+            f->grCad->setColumnVisible("telefone", false);
+            f->closeForm();
+        });
+        TfCliente lista;
+        lista.show();
+        QVERIFY(!lista.grCad->isColumnVisible("telefone"));
+        lista.grCad->setColumnVisible("telefone", true);
+        lista.closeForm();
+        busca([&](TfBusCli* f) {
+            QVERIFY(f->grCad->isColumnVisible("telefone"));
+            f->closeForm();
+        });
+    }
+};
+
+QTEST_MAIN(TestBusCli)
+#include "tst_buscli.moc"
