@@ -37,10 +37,12 @@ namespace {
 
 const QString kSenhaInicial = QStringLiteral("5B7E2A9D0C4F61E3A8D27B5C90E4F1A6");
 
-QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)
+QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent, bool primeiro = false)
 {
     auto* l = new QLabel(text, parent);
     l->setBuddy(buddy);
+    // Air between one line of fields and the labels of the next.
+    if (!primeiro) l->setContentsMargins(0, 6, 0, 0);
     return l;
 }
 
@@ -100,7 +102,7 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
 {
     setObjectName(QStringLiteral("fCadCli"));
     setWindowTitle(QStringLiteral("Cliente"));
-    resize(820, 640);
+    resize(840, 680);
 
     // ---- client
     auto* gbCliente = new QGroupBox(QStringLiteral("Dados do Cliente"), this);
@@ -125,8 +127,8 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     DBEdit2->setFixedWidth(130);
     JvDBDateEdit1->setFixedWidth(120);
 
-    gc->addWidget(rotulo(QStringLiteral("Nome"), DBEdit1, gbCliente), 0, 0, 1, 3);
-    gc->addWidget(rotulo(QStringLiteral("CPF"), DBEdit2, gbCliente), 0, 3);
+    gc->addWidget(rotulo(QStringLiteral("Nome"), DBEdit1, gbCliente, true), 0, 0, 1, 3);
+    gc->addWidget(rotulo(QStringLiteral("CPF"), DBEdit2, gbCliente, true), 0, 3);
     gc->addWidget(DBEdit1, 1, 0, 1, 3);
     gc->addWidget(DBEdit2, 1, 3);
     gc->addWidget(rotulo(QStringLiteral("Data Nascimento"), JvDBDateEdit1, gbCliente), 2, 0);
@@ -174,9 +176,9 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     DBEdit14->setFixedWidth(90);
     DBComboBox1->setFixedWidth(70);
 
-    ge->addWidget(rotulo(QStringLiteral("CEP"), DBEdit12, tsEndereco), 0, 0);
-    ge->addWidget(rotulo(QStringLiteral("Logradouro"), DBEdit13, tsEndereco), 0, 1, 1, 2);
-    ge->addWidget(rotulo(QStringLiteral("Número"), DBEdit14, tsEndereco), 0, 3);
+    ge->addWidget(rotulo(QStringLiteral("CEP"), DBEdit12, tsEndereco, true), 0, 0);
+    ge->addWidget(rotulo(QStringLiteral("Logradouro"), DBEdit13, tsEndereco, true), 0, 1, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("Número"), DBEdit14, tsEndereco, true), 0, 3);
     ge->addWidget(DBEdit12, 1, 0);
     ge->addWidget(DBEdit13, 1, 1, 1, 2);
     ge->addWidget(DBEdit14, 1, 3);
@@ -210,12 +212,12 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     JvDBGrid1->setColumns({
         ui::GridColumn(QStringLiteral("CEP"), QStringLiteral("cep"), true, 80, Qt::AlignCenter,
                        QStringLiteral("00000-000")),
-        ui::GridColumn(QStringLiteral("Logradouro"), QStringLiteral("logradouro"), true, 220),
+        ui::GridColumn(QStringLiteral("Logradouro"), QStringLiteral("logradouro"), true, 200),
         ui::GridColumn(QStringLiteral("Número"), QStringLiteral("numero"), true, 60),
-        ui::GridColumn(QStringLiteral("Bairro"), QStringLiteral("bairro"), true, 130),
+        ui::GridColumn(QStringLiteral("Bairro"), QStringLiteral("bairro"), true, 120),
         ui::GridColumn(QStringLiteral("Cidade"), QStringLiteral("cidade"), true, 120),
         ui::GridColumn(QStringLiteral("UF"), QStringLiteral("uf"), true, 35, Qt::AlignCenter),
-        ui::GridColumn(QStringLiteral("Complemento"), QStringLiteral("complemento"), true, 160),
+        ui::GridColumn(QStringLiteral("Complemento"), QStringLiteral("complemento"), true, 150),
     });
     JvDBGrid1->setMinimumHeight(110);
     ve->addWidget(JvDBGrid1, 1);

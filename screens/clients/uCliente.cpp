@@ -33,7 +33,7 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
 {
     setObjectName(QStringLiteral("fCliente"));
     setWindowTitle(QStringLiteral("Clientes"));
-    resize(980, 620);
+    resize(1100, 640);
 
     // ---- rows: the client table, identified by id and company
     using db::FieldDef;
@@ -69,10 +69,10 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
     cdsCad.onNewRecord = [this](db::RowSet&) { cdsCadNewRecord(); };
 
     grCad->setColumns({
-        ui::GridColumn(QStringLiteral("Nome"), QStringLiteral("nome"), true, 320),
-        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 150),
+        ui::GridColumn(QStringLiteral("Nome"), QStringLiteral("nome"), true, 340),
+        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 230),
         ui::GridColumn(QStringLiteral("CPF"), QStringLiteral("cpf"), true, 120, {}, QStringLiteral("000.000.000-00")),
-        ui::GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 140),
+        ui::GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 150),
         ui::GridColumn(QStringLiteral("Dt. Nasc."), QStringLiteral("dtnasc"), true, 90, Qt::AlignCenter, {},
                        QStringLiteral("dd/MM/yyyy")),
         ui::GridColumn(QStringLiteral("Sexo"), QStringLiteral("sexo"), false, 45, Qt::AlignCenter),

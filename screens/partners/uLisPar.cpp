@@ -16,21 +16,22 @@ TfLisPar::TfLisPar(QWidget* parent) : TfPadCad(parent)
 {
     setObjectName(QStringLiteral("fLisPar"));
     setWindowTitle(QStringLiteral("Lista de Parceiros"));
-    resize(1100, 620);
+    resize(1260, 640);
 
     acNovo->setVisible(false);
     acEditar->setVisible(false);
 
     grCad->setColumns({
-        ui::GridColumn(QStringLiteral("Parceiro"), QStringLiteral("nome"), true, 380),
-        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 210),
-        ui::GridColumn(QStringLiteral("Atendimento"), QStringLiteral("fatendimento"), true, 300),
-        ui::GridColumn(QStringLiteral("Especialidade"), QStringLiteral("especialidade"), true, 220),
+        ui::GridColumn(QStringLiteral("Parceiro"), QStringLiteral("nome"), true, 370),
+        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 225),
+        ui::GridColumn(QStringLiteral("Atendimento"), QStringLiteral("fatendimento"), true, 390),
+        ui::GridColumn(QStringLiteral("Especialidade"), QStringLiteral("especialidade"), true, 235),
     });
 
     edBusca = new QLineEdit(Panel1);
     edBusca->setObjectName(QStringLiteral("edBusca"));
     edBusca->setMinimumWidth(420);
+    edBusca->setMaximumWidth(600);
     edBusca->setClearButtonEnabled(true);
     ui::EditOptions up;
     up.charCase = ui::CharCase::Upper;
