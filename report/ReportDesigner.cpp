@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include "report/ReportPreview.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -23,20 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setObjectName(name);
-    b->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    return b;
-}
-
-} // namespace
 
 QString ReportDesigner::newTemplateText()
 {
@@ -65,13 +53,13 @@ ReportDesigner::ReportDesigner(db::Connection* conn, const QString& dirRel, QWid
     auto* bar = new QWidget(this);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(6, 4, 6, 4);
-    auto* btNew = toolButton(bar, QStringLiteral("&Novo"), QStringLiteral("btNovo"));
-    auto* btOpen = toolButton(bar, QStringLiteral("&Abrir..."), QStringLiteral("btAbrir"));
-    auto* btSave = toolButton(bar, QStringLiteral("&Salvar"), QStringLiteral("btSalvar"));
-    auto* btSaveAs = toolButton(bar, QStringLiteral("Salvar &como..."), QStringLiteral("btSalvarComo"));
-    auto* btRefresh = toolButton(bar, QStringLiteral("A&tualizar"), QStringLiteral("btAtualizar"));
-    auto* btPreview = toolButton(bar, QStringLiteral("&Visualizar"), QStringLiteral("btVisualizar"));
-    auto* btClose = toolButton(bar, QStringLiteral("&Fechar"), QStringLiteral("btFechar"));
+    auto* btNew = ReportToolButton(bar, QStringLiteral("&Novo"), QStringLiteral("btNovo"));
+    auto* btOpen = ReportToolButton(bar, QStringLiteral("&Abrir..."), QStringLiteral("btAbrir"));
+    auto* btSave = ReportToolButton(bar, QStringLiteral("&Salvar"), QStringLiteral("btSalvar"));
+    auto* btSaveAs = ReportToolButton(bar, QStringLiteral("Salvar &como..."), QStringLiteral("btSalvarComo"));
+    auto* btRefresh = ReportToolButton(bar, QStringLiteral("A&tualizar"), QStringLiteral("btAtualizar"));
+    auto* btPreview = ReportToolButton(bar, QStringLiteral("&Visualizar"), QStringLiteral("btVisualizar"));
+    auto* btClose = ReportToolButton(bar, QStringLiteral("&Fechar"), QStringLiteral("btFechar"));
     for (auto* b : {btNew, btOpen, btSave, btSaveAs, btRefresh, btPreview}) barLayout->addWidget(b);
     barLayout->addStretch(1);
     barLayout->addWidget(btClose);

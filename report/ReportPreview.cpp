@@ -12,9 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& name)
+QToolButton* ReportToolButton(QWidget* parent, const QString& text, const QString& name)
 {
     auto* b = new QToolButton(parent);
     b->setText(text);
@@ -24,8 +22,6 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& nam
     b->setAutoRaise(true);
     return b;
 }
-
-} // namespace
 
 ReportPreview::ReportPreview(ReportEngine* engine, QWidget* parent)
     : QDialog(parent), m_engine(engine)
@@ -44,21 +40,21 @@ ReportPreview::ReportPreview(ReportEngine* engine, QWidget* parent)
     auto* bar = new QWidget(this);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(6, 4, 6, 4);
-    auto* btPrint = toolButton(bar, QStringLiteral("&Imprimir"), QStringLiteral("btImprimir"));
-    auto* btPdf = toolButton(bar, QStringLiteral("Exportar &PDF"), QStringLiteral("btExportarPdf"));
-    auto* btImg = toolButton(bar, QStringLiteral("Exportar I&magem"), QStringLiteral("btExportarImagem"));
-    auto* btOut = toolButton(bar, QStringLiteral("−"), QStringLiteral("btZoomMenos"));
+    auto* btPrint = ReportToolButton(bar, QStringLiteral("&Imprimir"), QStringLiteral("btImprimir"));
+    auto* btPdf = ReportToolButton(bar, QStringLiteral("Exportar &PDF"), QStringLiteral("btExportarPdf"));
+    auto* btImg = ReportToolButton(bar, QStringLiteral("Exportar I&magem"), QStringLiteral("btExportarImagem"));
+    auto* btOut = ReportToolButton(bar, QStringLiteral("−"), QStringLiteral("btZoomMenos"));
     btOut->setAccessibleName(QStringLiteral("Diminuir zoom"));
     btOut->setToolTip(QStringLiteral("Diminuir zoom"));
     m_zoomLabel = new QLabel(bar);
     m_zoomLabel->setMinimumWidth(48);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
-    auto* btIn = toolButton(bar, QStringLiteral("+"), QStringLiteral("btZoomMais"));
+    auto* btIn = ReportToolButton(bar, QStringLiteral("+"), QStringLiteral("btZoomMais"));
     btIn->setAccessibleName(QStringLiteral("Aumentar zoom"));
     btIn->setToolTip(QStringLiteral("Aumentar zoom"));
-    auto* btWidth = toolButton(bar, QStringLiteral("&Largura"), QStringLiteral("btLargura"));
-    auto* btFull = toolButton(bar, QStringLiteral("100%"), QStringLiteral("btTamanhoReal"));
-    auto* btClose = toolButton(bar, QStringLiteral("&Fechar"), QStringLiteral("btFechar"));
+    auto* btWidth = ReportToolButton(bar, QStringLiteral("&Largura"), QStringLiteral("btLargura"));
+    auto* btFull = ReportToolButton(bar, QStringLiteral("100%"), QStringLiteral("btTamanhoReal"));
+    auto* btClose = ReportToolButton(bar, QStringLiteral("&Fechar"), QStringLiteral("btFechar"));
     barLayout->addWidget(btPrint);
     barLayout->addWidget(btPdf);
     barLayout->addWidget(btImg);

@@ -6,6 +6,10 @@ class ReportEngine;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class QToolButton;
+
+// A flat text-only tool button with an accessible name, as the report windows use.
+QToolButton* ReportToolButton(QWidget* parent, const QString& text, const QString& name);
 
 // The report preview: the prepared pages one under the other, zoom, print,
 // export to PDF and to pictures (PNG or JPEG, one per page).

@@ -1,6 +1,7 @@
 #include "screens/cash/uCaiAbr.h"
 
 #include "core/Dialogs.h"
+#include "core/Startup.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
 #include "screens/cash/Caixa.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 TfCaiAbr* fCaiAbr = nullptr;
+static const bool registrado = RegistraTela("fCaiAbr", fCaiAbr);
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "core/AbreForm.h"
 #include "core/Dialogs.h"
+#include "core/Startup.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/cash/Caixa.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 TfCaiDia* fCaiDia = nullptr;
+static const bool registrado = RegistraTela("fCaiDia", fCaiDia, "acCaiDia");
 
 namespace {
 
