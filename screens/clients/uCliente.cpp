@@ -162,6 +162,7 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
 
 TfCliente::~TfCliente()
 {
+    if (fCliente == this) fCliente = nullptr;
     if (fCadCli && fCadCli->vLista == this) fCadCli->vLista = nullptr;
 }
 

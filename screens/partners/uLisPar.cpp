@@ -44,6 +44,11 @@ TfLisPar::TfLisPar(QWidget* parent) : TfPadCad(parent)
     connect(btPesquisar, &QPushButton::clicked, this, [this] { guarded([this] { btPesquisarClick(); }); });
 }
 
+TfLisPar::~TfLisPar()
+{
+    if (fLisPar == this) fLisPar = nullptr;
+}
+
 void TfLisPar::FormShow()
 {
     vSql = ClienteSql::parceirosBase(dmCon->vEmpUser);

@@ -10,6 +10,7 @@ class TfLisPar : public TfPadCad {
     Q_OBJECT
 public:
     explicit TfLisPar(QWidget* parent = nullptr);
+    ~TfLisPar() override;
 
     QLineEdit* edBusca;
 
