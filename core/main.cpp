@@ -1,3 +1,4 @@
+#include "core/Application.h"
 #include "core/Startup.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
 
     // Qt's own texts (message-box buttons, dialogs, calendars) in Portuguese.
     QTranslator qtTexts;
