@@ -1,5 +1,6 @@
 #include "screens/clients/uCadCli.h"
 
+#include "core/Startup.h"
 #include "core/AbreForm.h"
 #include "core/Dialogs.h"
 #include "core/IniFile.h"
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 TfCadCli* fCadCli = nullptr;
+static const bool registrado = RegistraTela("fCadCli", fCadCli);
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "screens/clients/uCliente.h"
 
+#include "core/Startup.h"
 #include "core/AbreForm.h"
 #include "core/Dialogs.h"
 #include "core/dCon.h"
@@ -19,6 +20,7 @@
 #include <QStyle>
 
 TfCliente* fCliente = nullptr;
+static const bool registrado = RegistraTela("fCliente", fCliente, "acCliente");
 
 namespace {
 QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)

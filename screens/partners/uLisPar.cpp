@@ -1,5 +1,6 @@
 #include "screens/partners/uLisPar.h"
 
+#include "core/Startup.h"
 #include "core/dCon.h"
 #include "screens/clients/ClienteSql.h"
 #include "ui/BoundEditors.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 
 TfLisPar* fLisPar = nullptr;
+static const bool registrado = RegistraTela("fLisPar", fLisPar, "acLisPar");
 
 TfLisPar::TfLisPar(QWidget* parent) : TfPadCad(parent)
 {

@@ -30,9 +30,9 @@ class TfNaPartida : public Form {
 public:
     using Form::Form;
 };
-TfNaPartida* fCaiDia = nullptr;
-TfTeste* fLisPar = nullptr;
-const bool registrados = RegistraTela("fCaiDia", fCaiDia, "acCaiDia") && RegistraTela("fLisPar", fLisPar, "acLisPar");
+TfNaPartida* fPedidos = nullptr;
+TfTeste* fForms = nullptr;
+const bool registrados = RegistraTela("fPedidos", fPedidos, "acPedidos") && RegistraTela("fForms", fForms, "acFormularios");
 
 } // namespace
 
@@ -178,8 +178,8 @@ private slots:
     void startup()
     {
         delete fPrincipal;
-        fCaiDia = nullptr;
-        fLisPar = nullptr;
+        fPedidos = nullptr;
+        fForms = nullptr;
         IniciaAplicacao(dir.path() + QStringLiteral("/CLINICA.EXE"));
         QCOMPARE(dmCon->vArqIni, dir.path() + QStringLiteral("/Clinica.ini"));
         QCOMPARE(dmCon->vNomRel.value(1), dir.path() + QStringLiteral("/REL/FichaATE.fr3"));
@@ -188,13 +188,13 @@ private slots:
         QVERIFY(fLogin && fLogin->isVisible());
         QVERIFY(fLogin->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(fLogCon && !fLogCon->isVisible());
-        QVERIFY(fCaiDia && !fCaiDia->isVisible());      // in the start-up list
-        QVERIFY(!fLisPar);                              // created on first use
-        QVERIFY(fPrincipal->acCaiDia->isEnabled());
-        QVERIFY(fPrincipal->acLisPar->isEnabled());
-        QVERIFY(!fPrincipal->acCliente->isEnabled());
-        fPrincipal->acLisPar->trigger();
-        QVERIFY(fLisPar && fLisPar->isVisible());
+        QVERIFY(fPedidos && !fPedidos->isVisible());    // in the start-up list
+        QVERIFY(!fForms);                               // created on first use
+        QVERIFY(fPrincipal->acPedidos->isEnabled());
+        QVERIFY(fPrincipal->acFormularios->isEnabled());
+        QVERIFY(!fPrincipal->acFicha->isEnabled());     // no screen behind it
+        fPrincipal->acFormularios->trigger();
+        QVERIFY(fForms && fForms->isVisible());
         fLogCon = nullptr;
     }
 };
