@@ -4,6 +4,7 @@
 #include "core/uLogCon.h"
 #include "core/uLogin.h"
 #include "core/uPrincipal.h"
+#include "ui/BoundEditors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,15 +104,11 @@ void IniciaAplicacao(const QString& exeFilePath)
 
 namespace {
 
-void forcaCaixa(QLineEdit* edit, bool upper)
+void forcaCaixa(QLineEdit* edit, ui::CharCase caixa)
 {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, upper](const QString& text) {
-        const QString wanted = upper ? text.toUpper() : text.toLower();
-        if (wanted == text) return;
-        const int pos = edit->cursorPosition();
-        edit->setText(wanted);
-        edit->setCursorPosition(pos);
-    });
+    ui::EditOptions o;
+    o.charCase = caixa;
+    ui::setupLineEdit(edit, o);
 }
 
 class MascaraSenha : public QProxyStyle {
@@ -126,8 +123,8 @@ public:
 
 } // namespace
 
-void CampoMinusculas(QLineEdit* edit) { forcaCaixa(edit, false); }
-void CampoMaiusculas(QLineEdit* edit) { forcaCaixa(edit, true); }
+void CampoMinusculas(QLineEdit* edit) { forcaCaixa(edit, ui::CharCase::Lower); }
+void CampoMaiusculas(QLineEdit* edit) { forcaCaixa(edit, ui::CharCase::Upper); }
 
 void CampoSenha(QLineEdit* edit)
 {

@@ -1,6 +1,6 @@
 #include "core/uFuncoes.h"
 
-#include "db/DbError.h"
+#include "db/IdRetry.h"
 #include "db/Literals.h"
 
 #include <QCryptographicHash>
@@ -23,14 +23,7 @@ int ProximoId(const QString& table, const QString& column, db::Query& query, con
 
 void RepeteSeChaveDuplicada(const std::function<void()>& write, int attempts)
 {
-    for (int i = 1;; ++i) {
-        try {
-            write();
-            return;
-        } catch (const db::DbError& e) {
-            if (!e.isDuplicateKey() || i >= attempts) throw;
-        }
-    }
+    db::retryOnDuplicateKey([&](int) { write(); }, attempts);
 }
 
 // ---------------------------------------------------------------- card numbers and barcodes

@@ -1,3 +1,5 @@
+#include "support/LocalRows.h"
+
 #include "core/Dialogs.h"
 #include "ui/ColumnChooser.h"
 #include "ui/DbGrid.h"
@@ -16,36 +18,20 @@ Q_DECLARE_METATYPE(db::FieldType)
 
 namespace {
 
-db::FieldDef fieldDef(const QString& name, db::FieldType type, int size = 0)
-{
-    db::FieldDef d;
-    d.name = name;
-    d.type = type;
-    d.size = size;
-    return d;
-}
-
 // A local row set with the fields n (integer key), nome (text) and tipo (text),
 // filled with the given rows.
 struct People {
     db::RowSet rs;
     explicit People(const QList<QStringList>& rows)
     {
-        rs.addField(fieldDef(QStringLiteral("n"), db::FieldType::Integer));
-        rs.addField(fieldDef(QStringLiteral("nome"), db::FieldType::Text, 40));
-        rs.addField(fieldDef(QStringLiteral("tipo"), db::FieldType::Text, 1));
-        rs.addField(fieldDef(QStringLiteral("cpf"), db::FieldType::Text, 20));
-        rs.createLocal();
-        int n = 0;
-        for (const auto& r : rows) {
-            rs.append();
-            rs.setValue(QStringLiteral("n"), ++n);
-            rs.setValue(QStringLiteral("nome"), r.value(0));
-            rs.setValue(QStringLiteral("tipo"), r.value(1));
-            rs.setValue(QStringLiteral("cpf"), r.value(2));
-            rs.post();
-        }
-        rs.first();
+        QList<QVariantList> values;
+        for (const auto& r : rows) values << QVariantList{int(values.size()) + 1, r.value(0), r.value(1), r.value(2)};
+        fillLocal(rs,
+                  {fieldDef(QStringLiteral("n"), db::FieldType::Integer),
+                   fieldDef(QStringLiteral("nome"), db::FieldType::Text, 40),
+                   fieldDef(QStringLiteral("tipo"), db::FieldType::Text, 1),
+                   fieldDef(QStringLiteral("cpf"), db::FieldType::Text, 20)},
+                  values);
     }
 };
 

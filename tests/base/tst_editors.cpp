@@ -1,3 +1,5 @@
+#include "support/LocalRows.h"
+
 #include "core/Dialogs.h"
 #include "ui/BoundEditors.h"
 
@@ -13,39 +15,17 @@ Q_DECLARE_METATYPE(ui::EditOptions)
 
 namespace {
 
-db::FieldDef fieldDef(const QString& name, db::FieldType type, int size = 0)
-{
-    db::FieldDef d;
-    d.name = name;
-    d.type = type;
-    d.size = size;
-    return d;
-}
-
 // Two clients in a local row set.
 struct Clients {
     db::RowSet rs;
     Clients()
     {
-        rs.addField(fieldDef("nome", db::FieldType::Text, 80));
-        rs.addField(fieldDef("sexo", db::FieldType::FixedText, 1));
-        rs.addField(fieldDef("dtnasc", db::FieldType::Date));
-        rs.addField(fieldDef("plano", db::FieldType::Integer));
-        rs.addField(fieldDef("valor", db::FieldType::Currency));
-        rs.createLocal();
-        add("ANA", "F", QDate(1990, 5, 17), 2, QVariant::fromValue(db::Currency::fromCents(1050)));
-        add("BRUNO", "M", QDate(), 1, QVariant());
-        rs.first();
-    }
-    void add(const QString& nome, const QString& sexo, const QDate& nasc, int plano, const QVariant& valor)
-    {
-        rs.append();
-        rs.setValue("nome", nome);
-        rs.setValue("sexo", sexo);
-        rs.setValue("dtnasc", nasc.isValid() ? QVariant(nasc) : QVariant());
-        rs.setValue("plano", plano);
-        rs.setValue("valor", valor);
-        rs.post();
+        fillLocal(rs,
+                  {fieldDef("nome", db::FieldType::Text, 80), fieldDef("sexo", db::FieldType::FixedText, 1),
+                   fieldDef("dtnasc", db::FieldType::Date), fieldDef("plano", db::FieldType::Integer),
+                   fieldDef("valor", db::FieldType::Currency)},
+                  {{"ANA", "F", QDate(1990, 5, 17), 2, QVariant::fromValue(db::Currency::fromCents(1050))},
+                   {"BRUNO", "M", QVariant(), 1, QVariant()}});
     }
 };
 

@@ -1,6 +1,6 @@
 // Opening and closing a cash register period through the window, driven
 // offscreen from the daily summary's button as the user does it.
-#include "support/TestDb.h"
+#include "support/TestApp.h"
 
 #include "core/Dialogs.h"
 #include "core/dCon.h"
@@ -15,15 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestCaiAbr : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDb> tdb;
-    std::unique_ptr<TdmCon> dm;
-    QTemporaryDir dir;
-    QList<ReportEngine::Record> impressos;
+    std::unique_ptr<TestApp> app;
+    TdmCon* dm = nullptr;
 
     QVariant um(const QString& sql) { return dm->SQLConexao.scalar(sql); }
 
@@ -48,34 +45,26 @@ class TestCaiAbr : public QObject {
 private slots:
     void initTestCase()
     {
-        tdb = std::make_unique<TestDb>(QStringLiteral("cash_caiabr"));
-        dm = std::make_unique<TdmCon>();
-        tdb->configure(dm->SQLConexao);
-        dm->SQLConexao.open();
-        dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
         // The shipped cash report, so closing prints it against this database.
-        QDir().mkpath(dm->vDirREL);
-        for (const char* f : {"Caixa.fr3", "logo.png"})
-            QFile::copy(TestDb::sourcePath(QStringLiteral("REL/") + f), dm->vDirREL + f);
-        dm->vIdUser = 5;
-        dm->vEmpUser = 1;
-        dm->vNomUser = QStringLiteral("MARIA");
-        Dialogs::setScripted(true);
-        ReportEngine::setRecorder([this](const ReportEngine::Record& r) { impressos << r; });
+        app = std::make_unique<TestApp>(QStringLiteral("cash_caiabr"),
+                                        TestApp::Options()
+                                                .user(5, 1, QStringLiteral("MARIA"))
+                                                .copyReports({"Caixa.fr3", "logo.png"}));
+        dm = &app->dm();
         fCaiDia = new TfCaiDia;
     }
     void cleanupTestCase()
     {
         delete fCaiDia;     // owns fCaiAbr
         fCaiAbr = nullptr;
-        ReportEngine::setRecorder({});
+        app.reset();
     }
     void init()
     {
         dm->SQLConexao.exec(QStringLiteral("delete from caixas"));
         dm->SQLConexao.exec(QStringLiteral("delete from fluxocaixa"));
         Dialogs::clearRecorded();
-        impressos.clear();
+        app->printed.clear();
     }
 
     void abrir_data()
@@ -238,18 +227,18 @@ private slots:
                      .toString(),
                  resposta ? QStringLiteral("1|1|sobra\r\nconferido por 'Ana'") : QStringLiteral("0|0"));
         QCOMPARE(um("select status from caixas where id = 4").toInt(), 0);    // another user's
-        QCOMPARE(impressos.size(), resposta ? 1 : 0);
+        QCOMPARE(app->printed.size(), resposta ? 1 : 0);
         if (!resposta) {
             QCOMPARE(fCaiDia->btCaixa->text(), QStringLiteral("Fechar Caixa"));
             return;
         }
-        QCOMPARE(impressos[0].action, QStringLiteral("print"));
-        QCOMPARE(QFileInfo(impressos[0].templatePath).fileName(), QStringLiteral("Caixa.fr3"));
-        QCOMPARE(impressos[0].variables.value(QStringLiteral("vWhe")).toString(),
+        QCOMPARE(app->printed[0].action, QStringLiteral("print"));
+        QCOMPARE(QFileInfo(app->printed[0].templatePath).fileName(), QStringLiteral("Caixa.fr3"));
+        QCOMPARE(app->printed[0].variables.value(QStringLiteral("vWhe")).toString(),
                  QStringLiteral(" where cx.status = 1 and cx.empresa = '1' and cx.usuario = '5'"));
         // The period just closed is in the report.
-        QVERIFY2(impressos[0].pageTexts.join('\n').contains(QStringLiteral("1.250,50")),
-                 qPrintable(impressos[0].pageTexts.join('\n')));
+        QVERIFY2(app->printed[0].pageTexts.join('\n').contains(QStringLiteral("1.250,50")),
+                 qPrintable(app->printed[0].pageTexts.join('\n')));
         QCOMPARE(fCaiDia->btCaixa->text(), QStringLiteral("Abrir Caixa"));
     }
 };

@@ -1,7 +1,7 @@
 // The daily cash summary against a small fixture: two users of one company
 // with an open period each, a third with none, vouchers before and after the
 // opening, a cancelled one, payments in cash and on credit, a closed period.
-#include "support/TestDb.h"
+#include "support/TestApp.h"
 
 #include "core/Dialogs.h"
 #include "core/dCon.h"
@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -58,10 +57,8 @@ insert into receber (id, empresa, lancamento, tipo, plano, valor) values
 
 class TestCaiDia : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDb> tdb;
-    std::unique_ptr<TdmCon> dm;
-    QTemporaryDir dir;
-    QList<ReportEngine::Record> impressos;
+    std::unique_ptr<TestApp> app;
+    TdmCon* dm = nullptr;
 
     static QStringList linhas(const db::RowSet& rs, const QStringList& campos)
     {
@@ -80,21 +77,15 @@ class TestCaiDia : public QObject {
 private slots:
     void initTestCase()
     {
-        tdb = std::make_unique<TestDb>(QStringLiteral("cash_caidia"));
-        tdb->runSql(QString::fromUtf8(kFixture));
-        dm = std::make_unique<TdmCon>();
-        tdb->configure(dm->SQLConexao);
-        dm->SQLConexao.open();
-        dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
-        dm->vEmpUser = 1;
-        Dialogs::setScripted(true);
-        ReportEngine::setRecorder([this](const ReportEngine::Record& r) { impressos << r; });
+        app = std::make_unique<TestApp>(QStringLiteral("cash_caidia"),
+                                        TestApp::Options().sql(QString::fromUtf8(kFixture)).user(0, 1));
+        dm = &app->dm();
         fCaiDia = new TfCaiDia;
     }
     void cleanupTestCase()
     {
         delete fCaiDia;
-        ReportEngine::setRecorder({});
+        app.reset();
     }
 
     // What each user sees: only their own period, vouchers and takings.
@@ -217,15 +208,15 @@ private slots:
         QFETCH(bool, tecla);
         dm->vIdUser = 5;
         fCaiDia->show();
-        impressos.clear();
+        app->printed.clear();
         if (tecla) QTest::keyClick(fCaiDia->JvDBGrid1, Qt::Key_F3);
         else fCaiDia->btImprimir->click();
-        QCOMPARE(impressos.size(), 1);
-        QCOMPARE(impressos[0].action, QStringLiteral("print"));
-        QCOMPARE(QFileInfo(impressos[0].templatePath).fileName(), QStringLiteral("Caixa.fr3"));
+        QCOMPARE(app->printed.size(), 1);
+        QCOMPARE(app->printed[0].action, QStringLiteral("print"));
+        QCOMPARE(QFileInfo(app->printed[0].templatePath).fileName(), QStringLiteral("Caixa.fr3"));
         QCOMPARE(fCaiDia->frxRel->OnGetValue(QStringLiteral("vWhe")).toString(),
                  QStringLiteral(" where cx.status = 1 and cx.empresa = '1' and cx.usuario = '5'"));
-        QCOMPARE(fCaiDia->frxRel->OnGetValue(QStringLiteral("vBas")).toString(), tdb->name());
+        QCOMPARE(fCaiDia->frxRel->OnGetValue(QStringLiteral("vBas")).toString(), app->db().name());
         QVERIFY(Dialogs::messages().isEmpty());
         QTest::keyClick(fCaiDia, Qt::Key_Escape);
         QVERIFY(!fCaiDia->isVisible());

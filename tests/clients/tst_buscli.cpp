@@ -1,6 +1,6 @@
 // The client search dialog as other screens use it: a fresh modal showing,
 // the pick handed back in vCartCli, and nothing picked on Esc.
-#include "support/TestDb.h"
+#include "support/TestApp.h"
 
 #include "core/AbreForm.h"
 #include "core/Dialogs.h"
@@ -12,14 +12,12 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestBusCli : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDb> tdb;
-    std::unique_ptr<TdmCon> dm;
-    QTemporaryDir dir;
+    std::unique_ptr<TestApp> app;
+    TdmCon* dm = nullptr;
 
     // Opens the dialog as a calling screen does and runs `acoes` while it is shown.
     void busca(const std::function<void(TfBusCli*)>& acoes)
@@ -41,14 +39,9 @@ class TestBusCli : public QObject {
 private slots:
     void initTestCase()
     {
-        tdb = std::make_unique<TestDb>(QStringLiteral("clients_buscli"), true);
-        dm = std::make_unique<TdmCon>();
-        tdb->configure(dm->SQLConexao);
-        dm->SQLConexao.open();
-        dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
-        dm->vIdUser = 3;
-        dm->vEmpUser = 1;
-        Dialogs::setScripted(true);
+        app = std::make_unique<TestApp>(QStringLiteral("clients_buscli"),
+                                        TestApp::Options().demo().user(3, 1));
+        dm = &app->dm();
     }
     void init() { Dialogs::clearRecorded(); }
 

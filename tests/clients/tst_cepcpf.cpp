@@ -1,38 +1,15 @@
 #include "screens/clients/CepLookup.h"
 #include "screens/clients/Cpf.h"
 
+#include "support/FakeHttpServer.h"
+
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
-// A one-route HTTP server: answers every request with the given status and body,
-// or drops the connection when status is 0.
-class FakeCepServer : public QObject {
-public:
-    int status = 200;
-    QByteArray body;
-    QByteArray lastPath;
-    QTcpServer server;
-
-    FakeCepServer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* s = server.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                QByteArray req = s->readAll();
-                lastPath = req.split(' ').value(1);
-                if (status == 0) { s->abort(); return; }
-                QByteArray reason = status == 200 ? "OK" : "Bad Request";
-                s->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n"
-                         "Content-Type: application/json; charset=utf-8\r\nContent-Length: "
-                         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString pattern() const { return QStringLiteral("http://127.0.0.1:%1/ws/%2/json/").arg(server.serverPort()).arg("%1"); }
-};
+namespace {
+// The lookup address on the server: "%1" stands for the CEP's digits.
+QString pattern(const FakeHttpServer& srv) { return srv.url(QStringLiteral("ws/%1/json/")); }
+} // namespace
 
 class TestCepCpf : public QObject {
     Q_OBJECT
@@ -83,10 +60,10 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, situacao);
         QFETCH(QString, cidade);
-        FakeCepServer srv;
+        FakeHttpServer srv;
         srv.status = status;
         srv.body = body;
-        ResultadoCep r = BuscaCep(QStringLiteral("40020-000"), srv.pattern(), 3000);
+        ResultadoCep r = BuscaCep(QStringLiteral("40020-000"), pattern(srv), 3000);
         QCOMPARE(int(r.situacao), situacao);
         QCOMPARE(srv.lastPath, QByteArray("/ws/40020000/json/"));
         if (situacao == ResultadoCep::Encontrado) {

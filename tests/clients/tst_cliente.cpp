@@ -1,6 +1,6 @@
 // The client list driven offscreen against the demo database: opening, the
 // search conditions, marking a client as deleted and the card printouts.
-#include "support/TestDb.h"
+#include "support/TestApp.h"
 
 #include "core/Dialogs.h"
 #include "core/dCon.h"
@@ -17,15 +17,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestCliente : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDb> tdb;
-    std::unique_ptr<TdmCon> dm;
-    QTemporaryDir dir;
-    QList<ReportEngine::Record> impressos;
+    std::unique_ptr<TestApp> app;
+    TdmCon* dm = nullptr;
 
     QVariant um(const QString& sql) { return dm->SQLConexao.scalar(sql); }
 
@@ -49,9 +46,8 @@ class TestCliente : public QObject {
 private slots:
     void initTestCase()
     {
-        tdb = std::make_unique<TestDb>(QStringLiteral("clients_cliente"), true);
         // Names with the characters a search must take literally.
-        tdb->runSql(QStringLiteral(
+        const QString nomes = QStringLiteral(
             "insert into cliente (id, empresa, nome, cpf, dtnasc, sexo, senha, telefone, carteira, tipo, dthcadastro, excluido) values"
             " (901, 2, 'XQZ 100% CERTO', '52998224725', '1980-01-01', 'F', 'x', '1', '900000901002', 0, now() - interval 9 year, 0),"
             " (902, 2, 'XQZ 1000 ERRADO', '11144477735', '1980-01-01', 'M', 'x', '1', '900000902002', 0, now() - interval 9 year, 0),"
@@ -62,35 +58,30 @@ private slots:
             " (907, 2, 'XQZ UNDERXLINE', null, '1980-01-01', 'F', 'x', '1', '900000907002', 0, now() - interval 9 year, 0),"
             " (908, 3, 'XQZ APAGADO 100% CERTO', '52998224725', '1980-01-01', 'F', 'x', '1', '900000908003', 0, now() - interval 9 year, 1),"
             " (909, 1, 'XQZ NOVISSIMO', null, '1980-01-01', 'M', 'x', '1', '900000909001', 0, now() + interval 1 day, 0),"
-            " (910, 1, 'XQZ NOVISSIMO APAGADO', null, '1980-01-01', 'M', 'x', '1', '900000910001', 0, now() + interval 2 day, 1)"));
-        dm = std::make_unique<TdmCon>();
-        tdb->configure(dm->SQLConexao);
-        dm->SQLConexao.open();
-        dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
+            " (910, 1, 'XQZ NOVISSIMO APAGADO', null, '1980-01-01', 'M', 'x', '1', '900000910001', 0, now() + interval 2 day, 1)");
         // The card templates, when the tree has them, so the printout reads the client.
-        QDir().mkpath(dm->vDirREL);
-        for (const QString& f : QDir(TestDb::sourcePath(QStringLiteral("REL"))).entryList(QDir::Files))
-            QFile::copy(TestDb::sourcePath(QStringLiteral("REL/") + f), dm->vDirREL + f);
-        dm->vIdUser = 7;
-        dm->vEmpUser = 2;
-        dm->vNomUser = QStringLiteral("CARLA");
-        Dialogs::setScripted(true);
-        ReportEngine::setRecorder([this](const ReportEngine::Record& r) { impressos << r; });
+        app = std::make_unique<TestApp>(QStringLiteral("clients_cliente"),
+                                        TestApp::Options()
+                                                .demo()
+                                                .sql(nomes)
+                                                .user(7, 2, QStringLiteral("CARLA"))
+                                                .copyReports({"*"}));
+        dm = &app->dm();
         fCliente = new TfCliente;
         fCadCli = new TfCadCli;
     }
     void cleanupTestCase()
     {
         Dialogs::setModalHook({});
-        ReportEngine::setRecorder({});
         delete fCadCli;
         delete fCliente;
         fCliente = nullptr;
+        app.reset();
     }
     void init()
     {
         Dialogs::clearRecorded();
-        impressos.clear();
+        app->printed.clear();
         fCliente->show();
         QVERIFY(fCliente->cdsCad.isActive());
     }
@@ -271,7 +262,7 @@ private slots:
         fCliente->acImprimir->trigger();
         fCliente->acExpCart->trigger();
         QCOMPARE(Dialogs::messages(), QStringList(4, QStringLiteral("Nenhum registro selecionado!")));
-        QVERIFY(impressos.isEmpty());
+        QVERIFY(app->printed.isEmpty());
     }
 
     void carteirinha_data()
@@ -289,17 +280,17 @@ private slots:
         QFETCH(QString, gravado);
         pesquisa(QStringLiteral("XQZ D'ARC"));
         fCliente->findChild<QAction*>(acao)->trigger();
-        QCOMPARE(impressos.size(), 1);
-        QCOMPARE(impressos[0].action, gravado);
-        QVERIFY(impressos[0].templatePath.endsWith("/REL/" + modelo));
+        QCOMPARE(app->printed.size(), 1);
+        QCOMPARE(app->printed[0].action, gravado);
+        QVERIFY(app->printed[0].templatePath.endsWith("/REL/" + modelo));
         QCOMPARE(fCliente->vWhe, QStringLiteral(" where carteira = '900000903002'"));
         QCOMPARE(fCliente->frxRelGetValue("vWhe").toString(), fCliente->vWhe);
-        QCOMPARE(fCliente->frxRelGetValue("vBas").toString(), tdb->name());
-        QCOMPARE(fCliente->frxRelGetValue("vHos").toString(), tdb->hostName());
-        QCOMPARE(fCliente->frxRelGetValue("vUse").toString(), tdb->user());
-        QCOMPARE(fCliente->frxRelGetValue("vPas").toString(), tdb->password());
+        QCOMPARE(fCliente->frxRelGetValue("vBas").toString(), app->db().name());
+        QCOMPARE(fCliente->frxRelGetValue("vHos").toString(), app->db().hostName());
+        QCOMPARE(fCliente->frxRelGetValue("vUse").toString(), app->db().user());
+        QCOMPARE(fCliente->frxRelGetValue("vPas").toString(), app->db().password());
         if (QFile::exists(dm->vDirREL + modelo))
-            QVERIFY(impressos[0].pageTexts.join('\n').contains(QStringLiteral("XQZ D'ARC")));
+            QVERIFY(app->printed[0].pageTexts.join('\n').contains(QStringLiteral("XQZ D'ARC")));
     }
 
     void statements()

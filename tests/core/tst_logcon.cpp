@@ -3,21 +3,20 @@
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
 #include "core/uLogCon.h"
-#include "support/TestDb.h"
+#include "support/TestApp.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The configuration window: profiles saved and read back, the connection test.
 class TstLogCon : public QObject {
     Q_OBJECT
 private:
+    std::unique_ptr<TestApp> app;
     TestDb* tdb = nullptr;
-    QTemporaryDir dir;
     std::unique_ptr<TfLogCon> w;
 
     QByteArray fileBytes() const
@@ -45,18 +44,14 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        Dialogs::setScripted(true);
-        tdb = new TestDb(QStringLiteral("logcon"));
-        new TdmCon;
-        dmCon->SetPaths(dir.path(), QStringLiteral("Clinica"));
+        app = std::make_unique<TestApp>(QStringLiteral("logcon"), TestApp::Options().notConnected());
+        tdb = &app->db();
     }
 
     void cleanupTestCase()
     {
         w.reset();
-        delete dmCon;
-        delete tdb;
+        app.reset();
     }
 
     void init()

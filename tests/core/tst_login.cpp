@@ -6,12 +6,11 @@
 #include "core/uLogCon.h"
 #include "core/uLogin.h"
 #include "core/uPrincipal.h"
-#include "support/TestDb.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -20,8 +19,8 @@
 class TstLogin : public QObject {
     Q_OBJECT
 private:
+    std::unique_ptr<TestApp> app;
     TestDb* tdb = nullptr;
-    QTemporaryDir dir;
     int quits = 0;
 
     IniFile ini() const { return IniFile(dmCon->vArqIni); }
@@ -47,27 +46,24 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
-        Dialogs::setScripted(true);
         DefineEncerramento([this] { ++quits; });
-        tdb = new TestDb(QStringLiteral("login"), true);
         const QString demo = HashMD5(QStringLiteral("demo"));
-        tdb->runSql(QStringLiteral(
+        const QString usuarios = QStringLiteral(
             "insert into login (id, empresa, nome, login, email, senha) values"
             " (10, 2, 'Com Aspas', 'd''avila', 'x10@example.com', '%1'),"
             " (11, 2, 'Sem Aspas', 'davila', 'x11@example.com', '%1'),"
             " (12, 1, 'Acentuada', 'acento', 'x12@example.com', '%2'),"
             " (13, 1, 'Digest UTF-8', 'utf8', 'x13@example.com', upper(md5('café')));")
-                        .arg(demo, HashMD5(QStringLiteral("café"))));
-        new TdmCon;
-        dmCon->SetPaths(dir.path(), QStringLiteral("Clinica"));
+                        .arg(demo, HashMD5(QStringLiteral("café")));
+        app = std::make_unique<TestApp>(QStringLiteral("login"),
+                                        TestApp::Options().demo().sql(usuarios).notConnected());
+        tdb = &app->db();
     }
 
     void cleanupTestCase()
     {
         delete fPrincipal;
-        delete dmCon;
-        delete tdb;
+        app.reset();
     }
 
     // A fresh main and login window, both connections closed, the user fields empty.

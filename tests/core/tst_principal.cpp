@@ -5,12 +5,11 @@
 #include "core/uLogCon.h"
 #include "core/uLogin.h"
 #include "core/uPrincipal.h"
-#include "support/TestDb.h"
+#include "support/TestApp.h"
 
 #include <QAction>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -39,24 +38,21 @@ const bool registrados = RegistraTela("fPedidos", fPedidos, "acPedidos") && Regi
 class TstPrincipal : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir;
+    std::unique_ptr<TestApp> app;
     int quits = 0;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
         QVERIFY(registrados);
-        Dialogs::setScripted(true);
         DefineEncerramento([this] { ++quits; });
-        new TdmCon;
-        dmCon->SetPaths(dir.path(), QStringLiteral("Clinica"));
+        app = std::make_unique<TestApp>(QString(), TestApp::Options().noDatabase());
     }
 
     void cleanupTestCase()
     {
         delete fPrincipal;
-        delete dmCon;
+        app.reset();
     }
 
     void init()
@@ -180,9 +176,9 @@ private slots:
         delete fPrincipal;
         fPedidos = nullptr;
         fForms = nullptr;
-        IniciaAplicacao(dir.path() + QStringLiteral("/CLINICA.EXE"));
-        QCOMPARE(dmCon->vArqIni, dir.path() + QStringLiteral("/Clinica.ini"));
-        QCOMPARE(dmCon->vNomRel.value(1), dir.path() + QStringLiteral("/REL/FichaATE.fr3"));
+        IniciaAplicacao(app->dir() + QStringLiteral("/CLINICA.EXE"));
+        QCOMPARE(dmCon->vArqIni, app->dir() + QStringLiteral("/Clinica.ini"));
+        QCOMPARE(dmCon->vNomRel.value(1), app->dir() + QStringLiteral("/REL/FichaATE.fr3"));
         QVERIFY(fPrincipal && fPrincipal->isVisible());
         QCOMPARE(FormParent(), fPrincipal);
         QVERIFY(fLogin && fLogin->isVisible());

@@ -1,6 +1,6 @@
 // The partner list of the logged-in company: one row per physician, the
 // search over names and specialities, nothing editable.
-#include "support/TestDb.h"
+#include "support/TestApp.h"
 
 #include "core/Dialogs.h"
 #include "core/dCon.h"
@@ -11,14 +11,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestLisPar : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDb> tdb;
-    std::unique_ptr<TdmCon> dm;
-    QTemporaryDir dir;
+    std::unique_ptr<TestApp> app;
+    TdmCon* dm = nullptr;
 
     QStringList nomes() const
     {
@@ -30,11 +28,10 @@ class TestLisPar : public QObject {
 private slots:
     void initTestCase()
     {
-        tdb = std::make_unique<TestDb>(QStringLiteral("partners_lispar"), true);
         // Partners 900..903: one with two physicians, one without, one whose only
         // link is inactive, one working for another company only; names with the
         // characters a search must take literally.
-        tdb->runSql(QStringLiteral(
+        const QString parceiros = QStringLiteral(
             "insert into parceiro (id, nome, telefone, fatendimento, especialidade) values"
             " (900, 'XPARC CARDIO CLINICA', '1', 'HORA MARCADA', 'CARDIOLOGIA'),"
             " (901, 'XPARC D''ALVA 100%', '2', null, 'CLINICA GERAL'),"
@@ -45,13 +42,10 @@ private slots:
             "insert into servico (id, empresa, procedimento, descricao) values (9900, 1, 'P1', 'S1'), (9901, 2, 'P2', 'S2');"
             "insert into pservico (id, parceiro, servico, medico, status) values"
             " (9900, 900, 9900, 900, 1), (9901, 900, 9900, 901, 1), (9902, 901, 9900, 0, 1),"
-            " (9903, 902, 9900, 0, 0), (9904, 903, 9901, 0, 1)"));
-        dm = std::make_unique<TdmCon>();
-        tdb->configure(dm->SQLConexao);
-        dm->SQLConexao.open();
-        dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
-        dm->vEmpUser = 1;
-        Dialogs::setScripted(true);
+            " (9903, 902, 9900, 0, 0), (9904, 903, 9901, 0, 1)");
+        app = std::make_unique<TestApp>(QStringLiteral("partners_lispar"),
+                                        TestApp::Options().demo().sql(parceiros).user(0, 1));
+        dm = &app->dm();
         fLisPar = new TfLisPar;
     }
     void cleanupTestCase()

@@ -4,80 +4,16 @@
 #include "core/uAtualiza.h"
 #include "db/Literals.h"
 
-#include "support/TestDb.h"
+#include "support/FakeHttpServer.h"
+#include "support/TestApp.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
-
-// A small HTTP server of the test's own: answers every GET with the body, sent
-// in 64 KB pieces a few milliseconds apart; it may drop the connection halfway
-// or answer 404.
-class HttpServer : public QObject {
-public:
-    enum Mode { Full, Drop, NotFound };
-    Mode mode = Full;
-    int pauseMs = 3;
-    QByteArray body;
-    int requests = 0;
-
-    HttpServer()
-    {
-        m_srv.listen(QHostAddress::LocalHost);
-        connect(&m_srv, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_srv.nextPendingConnection()) {
-                auto* buf = new QByteArray;
-                connect(s, &QTcpSocket::readyRead, s, [this, s, buf] {
-                    *buf += s->readAll();
-                    if (!buf->contains("\r\n\r\n")) return;
-                    buf->clear();
-                    ++requests;
-                    answer(s);
-                });
-                connect(s, &QTcpSocket::disconnected, s, [s, buf] { delete buf; s->deleteLater(); });
-            }
-        });
-    }
-    QString url(const QString& file) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_srv.serverPort()).arg(file);
-    }
-
-private:
-    void answer(QTcpSocket* s)
-    {
-        if (mode == NotFound) {
-            s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
-            s->disconnectFromHost();
-            return;
-        }
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                 + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
-        const qsizetype stopAt = mode == Drop ? body.size() / 2 : body.size();
-        auto* timer = new QTimer(s);
-        auto* pos = new qsizetype(0);
-        connect(timer, &QTimer::timeout, s, [s, timer, pos, stopAt, this] {
-            if (*pos >= stopAt) {
-                timer->stop();
-                delete pos;
-                if (mode == Drop) s->abort(); else s->disconnectFromHost();
-                return;
-            }
-            const qsizetype n = std::min<qsizetype>(65536, stopAt - *pos);
-            s->write(body.constData() + *pos, n);
-            *pos += n;
-        });
-        timer->start(pauseMs);
-    }
-    QTcpServer m_srv;
-};
 
 class TestAtualiza : public QObject {
     Q_OBJECT
@@ -101,39 +37,39 @@ private slots:
 
 private:
     void publica(const QString& versao, const QString& arquivo, const QString& link);
-    QString instalador() const { return m_dir.path() + QStringLiteral("/setup.exe"); }
+    QString instalador() const { return m_app->dir() + QStringLiteral("/setup.exe"); }
 
-    std::unique_ptr<TestDb> m_tdb;
-    std::unique_ptr<TdmCon> m_dm;
-    QTemporaryDir m_dir;
-    HttpServer m_http;
+    std::unique_ptr<TestApp> m_app;
+    TdmCon* m_dm = nullptr;
+    FakeHttpServer m_http;
+    QByteArray m_setup;         // what the server offers as the installer
     int m_encerrou = 0;
 };
 
 void TestAtualiza::initTestCase()
 {
-    Dialogs::setScripted(true);
-    m_tdb = std::make_unique<TestDb>(QStringLiteral("atualiza"));
-    m_dm = std::make_unique<TdmCon>();
-    m_tdb->configure(m_dm->SQLConexao);
-    m_dm->SQLConexao.open();
-    QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/app")));
-    m_dm->SetPaths(m_dir.path() + QStringLiteral("/app/"), QStringLiteral("Clinica"));
+    m_app = std::make_unique<TestApp>(QStringLiteral("atualiza"), TestApp::Options().exeIn(QStringLiteral("app")));
+    m_dm = &m_app->dm();
+    QVERIFY(QDir(m_dm->vDirEXE).exists());
     TfAtualiza::setEncerraAplicacao([this] { ++m_encerrou; });
-    for (int i = 0; i < 3 * 1024 * 1024; ++i) m_http.body += char(i * 7 % 251);
+    // The installer goes in 64 KB pieces a few milliseconds apart.
+    for (int i = 0; i < 3 * 1024 * 1024; ++i) m_setup += char(i * 7 % 251);
+    m_http.contentType = "application/octet-stream";
+    m_http.pieceSize = 65536;
 }
 
 void TestAtualiza::cleanupTestCase()
 {
     delete fAtualiza;
-    m_dm.reset();
-    m_tdb.reset();
+    m_app.reset();
 }
 
 void TestAtualiza::init()
 {
     Dialogs::clearRecorded();
-    m_http.mode = HttpServer::Full;
+    m_http.status = 200;
+    m_http.body = m_setup;
+    m_http.dropHalfway = false;
     m_http.pauseMs = 3;
     m_http.requests = 0;
     m_encerrou = 0;
@@ -287,16 +223,22 @@ void TestAtualiza::download()
 
 void TestAtualiza::falhaNoDownload_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("conexao cai no meio") << int(HttpServer::Drop);
-    QTest::newRow("404") << int(HttpServer::NotFound);
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("corpo");
+    QTest::addColumn<bool>("cai");
+    QTest::newRow("conexao cai no meio") << 200 << QByteArray() << true;
+    QTest::newRow("404") << 404 << QByteArray("not found") << false;
 }
 
 // A failed transfer is reported and leaves nothing that looks like an installer.
 void TestAtualiza::falhaNoDownload()
 {
-    QFETCH(int, mode);
-    m_http.mode = HttpServer::Mode(mode);
+    QFETCH(int, status);
+    QFETCH(QByteArray, corpo);
+    QFETCH(bool, cai);
+    m_http.status = status;
+    if (!corpo.isEmpty()) m_http.body = corpo;
+    m_http.dropHalfway = cai;
     publica(QStringLiteral("2.0"), QStringLiteral("setup.exe"), m_http.url(QStringLiteral("setup.exe")));
     tmAtualizaTimer(nullptr, 3);
     QVERIFY(fAtualiza);
