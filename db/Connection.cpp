@@ -208,7 +208,11 @@ void Connection::close()
 {
     if (m_mysql) mysql_close(m_mysql);
     m_mysql = nullptr;
-    m_inTransaction = false;
+    // The server drops an open transaction with the session.
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        endTransaction(false);
+    }
 }
 
 bool Connection::noBackslashEscapes() const
@@ -295,7 +299,14 @@ void Connection::commit()
 {
     if (!m_inTransaction) return;
     m_inTransaction = false;
-    sendRaw("COMMIT");
+    try {
+        sendRaw("COMMIT");
+    } catch (...) {
+        // Whatever the server did, nothing may be taken as written.
+        endTransaction(false);
+        throw;
+    }
+    endTransaction(true);
 }
 
 void Connection::rollback()
@@ -303,6 +314,20 @@ void Connection::rollback()
     if (!m_inTransaction) return;
     m_inTransaction = false;
     if (m_mysql) mysql_real_query(m_mysql, "ROLLBACK", 8);
+    endTransaction(false);
+}
+
+void Connection::onTransactionEnd(std::function<void(bool committed)> fn)
+{
+    if (m_inTransaction && fn) m_txnListeners.push_back(std::move(fn));
+}
+
+void Connection::endTransaction(bool committed)
+{
+    // Taken out first: a listener may begin the next transaction and add its own.
+    std::vector<std::function<void(bool)>> listeners;
+    listeners.swap(m_txnListeners);
+    for (const auto& fn : listeners) fn(committed);
 }
 
 } // namespace db

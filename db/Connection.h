@@ -8,6 +8,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 typedef struct st_mysql MYSQL;
 typedef struct st_mysql_res MYSQL_RES;
@@ -105,6 +106,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Calls fn once when the open transaction ends: with true after a COMMIT
+    // the server accepted, with false after a rollback, a COMMIT that failed or
+    // the connection being closed. Listeners are called in the order they were
+    // added and then forgotten; they must not throw (a rollback may run from a
+    // guard's destructor). Outside a transaction the call does nothing.
+    void onTransactionEnd(std::function<void(bool committed)> fn);
 
     // The hook sees every statement of exec()/select(); none by default.
     void setHook(StatementHook* hook) { m_hook = hook; }
@@ -120,12 +127,14 @@ private:
     void send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected);
     void sendRaw(const QByteArray& sql);
     [[noreturn]] void fail(const QString& sql);
+    void endTransaction(bool committed);
 
     MYSQL* m_mysql = nullptr;
     QMap<QString, QString> m_params;
     StatementHook* m_hook = nullptr;
     std::function<void(const StatementEvent&)> m_observer;
     bool m_inTransaction = false;
+    std::vector<std::function<void(bool)>> m_txnListeners;
 };
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QTime>
 
 #include <algorithm>
@@ -372,6 +373,22 @@ struct RowSet::Impl {
     QVector<QVariant>* calcVals = nullptr;   // row being calculated
     mutable QHash<int, QHash<QString, QVariant>> lookupCache;
     QVector<QMetaObject::Connection> lookupConns;
+
+    // Changes written inside the connection's open transaction: each row as it
+    // was before its first write there, so that a rollback can put the change
+    // back in the log. Held only here; the connection's end-of-transaction
+    // listener keeps a weak reference, so a row set closed or destroyed first
+    // is simply forgotten.
+    struct Written {
+        int id;
+        Row before;
+        QByteArray original;
+    };
+    struct Uncommitted {
+        QVector<Written> rows;
+        QSet<int> ids;
+    };
+    std::shared_ptr<Uncommitted> uncommitted;
 
     // ---- layout
 
@@ -889,6 +906,62 @@ struct RowSet::Impl {
         }
     }
 
+    Uncommitted& awaitCommit()
+    {
+        if (!uncommitted) {
+            uncommitted = std::make_shared<Uncommitted>();
+            std::weak_ptr<Uncommitted> alive = uncommitted;
+            conn->onTransactionEnd([this, alive](bool committed) {
+                if (alive.lock()) transactionEnded(committed);
+            });
+        }
+        return *uncommitted;
+    }
+
+    void transactionEnded(bool committed)
+    {
+        const std::shared_ptr<Uncommitted> u = std::move(uncommitted);
+        uncommitted.reset();
+        if (!committed) restoreWritten(*u);
+    }
+
+    // The transaction that wrote these changes was rolled back: they are
+    // pending again, at their place in the log, merged with whatever was done
+    // to the rows since.
+    void restoreWritten(const Uncommitted& u)
+    {
+        QList<int> pending;
+        for (const Written& w : u.rows) {
+            Row& r = rows[size_t(w.id)];
+            switch (w.before.change) {
+            case Change::Insert:
+                // not in the table: inserted again as it is now, unless removed since
+                originals.remove(w.id);
+                r.change = r.alive ? Change::Insert : Change::None;
+                if (!r.alive) r.data.clear();
+                break;
+            case Change::Update:
+                // the table holds the values read before the transaction again
+                originals.insert(w.id, w.original);
+                if (!r.alive) r.change = Change::Delete;
+                else if (persistentDiffers(w.original, r.data)) r.change = Change::Update;
+                else r.change = Change::None;
+                break;
+            case Change::Delete:
+                r = w.before;
+                originals.insert(w.id, w.original);
+                break;
+            default:
+                break;
+            }
+            if (r.change == Change::None) originals.remove(w.id);
+            else pending.push_back(w.id);
+        }
+        for (int id : std::as_const(log))
+            if (!u.ids.contains(id)) pending.push_back(id);
+        log = pending;
+    }
+
     // ---- parameters
 
     QString bindParams(const QString& text) const
@@ -1060,6 +1133,7 @@ void RowSet::open()
     QString text = d->bindParams(d->sql);
     auto rs = d->conn->select(text);
     if (d->active) close();
+    d->uncommitted.reset();
     d->buildFields(rs.get());
     const quint64 n = rs->rowCount();
     d->rows.clear();
@@ -1096,6 +1170,7 @@ void RowSet::close()
     d->rows.shrink_to_fit();
     d->originals.clear();
     d->log.clear();
+    d->uncommitted.reset();
     d->order.clear();
     d->view.clear();
     d->buf.clear();
@@ -1471,10 +1546,17 @@ void RowSet::applyUpdates(const QString& table)
     if (d->log.isEmpty()) return;
     if (tbl.isEmpty()) throw DbError(0, QStringLiteral("Tabela não definida para gravar as alterações."));
     if (!d->conn) throw DbError(0, QStringLiteral("Conjunto de registros sem conexão."));
+    Impl::Uncommitted* written = d->conn->inTransaction() ? &d->awaitCommit() : nullptr;
     while (!d->log.isEmpty()) {
         const int id = d->log.first();
         const QString stmt = d->statementFor(id, tbl);
+        const bool keep = written && !written->ids.contains(id);
+        const Impl::Written before{id, keep ? d->rows[size_t(id)] : Row{}, keep ? d->originals.value(id) : QByteArray()};
         if (!stmt.isEmpty()) d->conn->exec(stmt);   // throws: this change and the rest stay pending
+        if (keep) {
+            written->ids.insert(id);
+            written->rows.push_back(before);
+        }
         d->log.removeFirst();
         Row& r = d->rows[size_t(id)];
         if (r.change == Change::Delete) {

@@ -132,6 +132,11 @@ public:
     // persistent data fields, UPDATE sets only the fields that differ from the
     // values read, with the original key values in WHERE. Stops at the first
     // failure (throws DbError); the failed change and those after it stay pending.
+    // Written changes leave the log at once. Inside a transaction of the
+    // connection they come back if that transaction is rolled back (also when
+    // a guard rolls back in its destructor): pending again, in their order,
+    // with their original values and any edits made since, so a later apply
+    // sends them again. close() and open() forget them.
     void applyUpdates(const QString& table = {});
     void cancelUpdates();        // back to the values last read or applied
 

@@ -389,7 +389,6 @@ void TfCadCli::abreEnderecos()
         return v.isNull() ? QVariant(0) : v;
     };
     cdsEnde.close();
-    m_excluidos.clear();
     cdsEnde.setParam(QStringLiteral("cliente"), ou0("id"));
     cdsEnde.setParam(QStringLiteral("empresa"), ou0("empresa"));
     cdsEnde.open();
@@ -404,7 +403,6 @@ void TfCadCli::cancela()
         cli->cancelUpdates();
     }
     if (cdsEnde.isActive()) cdsEnde.cancelUpdates();
-    m_excluidos.clear();
 }
 
 void TfCadCli::btCancelarClick()
@@ -430,7 +428,6 @@ void TfCadCli::FormCloseQuery(bool& canClose)
 void TfCadCli::FormClose()
 {
     cdsEnde.close();
-    m_excluidos.clear();
 }
 
 bool TfCadCli::FormKeyDown(QKeyEvent* event)
@@ -533,10 +530,6 @@ void TfCadCli::btDEndeClick()
     }
     if (!Dialogs::confirm(QStringLiteral("Excluir Endereço?"))) return;
     if (cdsEnde.isEditing()) cdsEnde.cancel();
-    if (!cdsEnde.isEmpty() && cdsEnde.asInt(QStringLiteral("id")) >= 1)
-        m_excluidos << QStringLiteral("`id` = %1 AND `empresa` = %2 AND `cliente` = %3")
-                           .arg(Q(cdsEnde.oldValue(QStringLiteral("id"))), Q(cdsEnde.oldValue(QStringLiteral("empresa"))),
-                                Q(cdsEnde.oldValue(QStringLiteral("cliente"))));
     cdsEnde.remove();
 }
 
@@ -617,75 +610,30 @@ TfCadCli::Digitado TfCadCli::guarda() const
     Digitado d;
     db::RowSet* cli = cdsCli();
     d.novo = cli->isNull(QStringLiteral("id"));
-    d.id = cli->value(QStringLiteral("id"));
-    d.empresa = cli->value(QStringLiteral("empresa"));
     for (const QString& f : cli->fieldNames())
         if (cli->fieldDef(f)->kind == db::FieldKind::Data) d.cliente.insert(f, cli->value(f));
+    for (int r = 0; r < cdsEnde.rowCount(); ++r) d.idsEnderecos << cdsEnde.value(r, QStringLiteral("id"));
     return d;
 }
 
-namespace {
-QString ident(const QString& name)
+// Gives the address in row r the id, client and company given, by editing it.
+void TfCadCli::numeraEndereco(int r, const QVariant& id, const QVariant& cliente, const QVariant& empresa)
 {
-    return QLatin1Char('`') + name + QLatin1Char('`');
-}
+    cdsEnde.setCurrent(r);
+    cdsEnde.edit();
+    cdsEnde.setValue(QStringLiteral("id"), id);
+    if (cliente.isValid()) cdsEnde.setValue(QStringLiteral("cliente"), cliente);
+    if (empresa.isValid()) cdsEnde.setValue(QStringLiteral("empresa"), empresa);
+    cdsEnde.post();
 }
 
-// The address statements of one save, in grid order: the new addresses get the
-// next numbers of the company's sequence and the client's id; stored addresses
-// that were changed are updated and removed ones deleted, each by its key. The
-// rows themselves are not touched, so a save that fails leaves them as typed.
-QStringList TfCadCli::instrucoesEnderecos(const QVariant& idCli, const QVariant& empCli)
-{
-    QStringList out;
-    for (const QString& where : std::as_const(m_excluidos))
-        out << QStringLiteral("DELETE FROM cendereco WHERE ") + where;
-    if (!cdsEnde.isActive()) return out;
-    int n = ProximoId(QStringLiteral("cendereco"), QStringLiteral("id"), dmCon->sqlTemp,
-                      QStringLiteral("empresa = ") + Q(empCli.toLongLong()));
-    const QStringList campos = cdsEnde.fieldNames();
-    const int atual = cdsEnde.current();
-    for (int r = 0; r < cdsEnde.rowCount(); ++r) {
-        if (cdsEnde.value(r, QStringLiteral("id")).toInt() < 1) {
-            QStringList cols, vals;
-            for (const QString& f : campos) {
-                const db::FieldDef* def = cdsEnde.fieldDef(f);
-                if (def->kind != db::FieldKind::Data || !def->persistent) continue;
-                QVariant v = cdsEnde.value(r, f);
-                if (f == QLatin1String("id")) v = n;
-                else if (f == QLatin1String("cliente")) v = idCli;
-                else if (f == QLatin1String("empresa")) v = empCli;
-                if (v.isNull()) continue;
-                cols << ident(f);
-                vals << Q(v);
-            }
-            out << QStringLiteral("INSERT INTO cendereco (%1) VALUES (%2)")
-                       .arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
-            ++n;
-            continue;
-        }
-        cdsEnde.setCurrent(r);
-        QStringList sets;
-        for (const QString& f : campos) {
-            const db::FieldDef* def = cdsEnde.fieldDef(f);
-            if (def->kind != db::FieldKind::Data || !def->persistent) continue;
-            if (cdsEnde.value(f) != cdsEnde.oldValue(f)) sets << ident(f) + QStringLiteral(" = ") + Q(cdsEnde.value(f));
-        }
-        if (sets.isEmpty()) continue;
-        out << QStringLiteral("UPDATE cendereco SET %1 WHERE `id` = %2 AND `empresa` = %3 AND `cliente` = %4")
-                   .arg(sets.join(QStringLiteral(", ")), Q(cdsEnde.oldValue(QStringLiteral("id"))),
-                        Q(cdsEnde.oldValue(QStringLiteral("empresa"))), Q(cdsEnde.oldValue(QStringLiteral("cliente"))));
-    }
-    if (atual >= 0) cdsEnde.setCurrent(atual);
-    return out;
-}
-
-// One attempt at writing the client and its addresses; the caller holds the transaction.
+// One attempt at writing the client and then its addresses (the new ones get
+// the next numbers of the company's sequence and the client's id, in grid
+// order); the caller holds the transaction.
 void TfCadCli::gravar(bool novo)
 {
     db::RowSet* cli = cdsCli();
     db::Query& q = dmCon->sqlTemp;
-    m_clienteGravado = false;
     if (novo) {
         const int empresa = dmCon->vEmpUser;
         const int id = ProximoId(QStringLiteral("cliente"), QStringLiteral("id"), q,
@@ -696,38 +644,38 @@ void TfCadCli::gravar(bool novo)
         cli->setValue(QStringLiteral("carteira"), GeraCarteira(empresa, q, 15, id, 0));
         cli->setValue(QStringLiteral("dthcadastro"), dmCon->DataHoraServidor());
     }
-    const QStringList enderecos =
-        instrucoesEnderecos(cli->value(QStringLiteral("id")), cli->value(QStringLiteral("empresa")));
     if (!cli->post()) throw db::DbError(0, QStringLiteral("Cliente não gravado."));
     cli->applyUpdates();
-    m_clienteGravado = true;
-    for (const QString& sql : enderecos) dmCon->SQLConexao.exec(sql);
+
+    const QVariant idCli = cli->value(QStringLiteral("id")), empCli = cli->value(QStringLiteral("empresa"));
+    int n = ProximoId(QStringLiteral("cendereco"), QStringLiteral("id"), q,
+                      QStringLiteral("empresa = ") + Q(empCli.toLongLong()));
+    const int atual = cdsEnde.current();
+    for (int r = 0; r < cdsEnde.rowCount(); ++r)
+        if (cdsEnde.value(r, QStringLiteral("id")).toInt() < 1) numeraEndereco(r, n++, idCli, empCli);
+    cdsEnde.setCurrent(atual);
+    cdsEnde.applyUpdates();
 }
 
-// Puts the client row back as the user had typed it, in insert or edit state,
-// after a save that did not reach the database.
+// After an attempt that did not reach the database (its transaction undone,
+// so the rows' changes are pending again): back to what the user had typed,
+// without the numbers the attempt gave.
 void TfCadCli::restaura(const Digitado& d)
 {
     db::RowSet* cli = cdsCli();
-    if (m_clienteGravado) {
-        // The row set took the client as written, but the transaction was undone.
-        m_clienteGravado = false;
-        cli->cancel();
+    if (d.novo && cli->state() != db::RowState::Insert) {
+        // The posted row goes; the client is typed in a new row again.
         cli->cancelUpdates();
-        cli->refresh();
-        if (d.novo) {
-            cli->insert();
-        } else {
-            bool achou = false;
-            for (int r = 0; r < cli->rowCount() && !achou; ++r)
-                if (cli->value(r, QStringLiteral("id")) == d.id && cli->value(r, QStringLiteral("empresa")) == d.empresa)
-                    achou = cli->setCurrent(r);
-            if (!achou) throw db::DbError(0, QStringLiteral("O cliente não está mais na lista."));
-        }
+        cli->insert();
+    } else if (!cli->isEditing()) {
+        cli->edit();
     }
-    // Still pending (posted or not): back to editing it.
-    if (!cli->isEditing()) cli->edit();
     for (auto it = d.cliente.cbegin(); it != d.cliente.cend(); ++it) cli->setValue(it.key(), it.value());
+
+    const int atual = cdsEnde.current();
+    for (int r = 0; r < d.idsEnderecos.size() && r < cdsEnde.rowCount(); ++r)
+        if (cdsEnde.value(r, QStringLiteral("id")) != d.idsEnderecos[r]) numeraEndereco(r, d.idsEnderecos[r]);
+    cdsEnde.setCurrent(atual);
 }
 
 void TfCadCli::btSalvarClick()

@@ -95,8 +95,8 @@ private:
     // What the user had typed when saving began; a failed save puts it back.
     struct Digitado {
         bool novo = false;
-        QVariant id, empresa;
         QHash<QString, QVariant> cliente;
+        QList<QVariant> idsEnderecos;   // grid order; below 1 for addresses not stored yet
     };
 
     void ligaCliente();
@@ -108,14 +108,12 @@ private:
     void cancela();
     void refoca(QWidget* w);
     Digitado guarda() const;
-    QStringList instrucoesEnderecos(const QVariant& idCli, const QVariant& empCli);
+    void numeraEndereco(int r, const QVariant& id, const QVariant& cliente = {}, const QVariant& empresa = {});
     void gravar(bool novo);
     void restaura(const Digitado& d);
 
     db::RowSet* m_ligado = nullptr;
     QList<ui::FieldBinding*> m_ligacoes;
-    bool m_clienteGravado = false;
-    QStringList m_excluidos;       // keys of the stored addresses removed by the user
     bool m_saindo = false;
 };
 

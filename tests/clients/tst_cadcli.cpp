@@ -52,14 +52,22 @@ public:
 };
 
 // Another workstation: stores a client with the id about to be used, just
-// before this workstation's insert reaches the server.
+// before this workstation's insert reaches the server (or, with
+// enderecoDoCliente set, an address of that client with the next number).
 class OutraEstacao : public db::StatementHook {
 public:
     db::Connection* outra = nullptr;
     int vezes = 0;
+    int enderecoDoCliente = 0;
     void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
     {
-        if (vezes > 0 && sql.startsWith(QLatin1String("INSERT INTO cliente"))) {
+        if (vezes > 0 && enderecoDoCliente && sql.startsWith(QLatin1String("INSERT INTO cendereco"))) {
+            --vezes;
+            const int id = outra->scalar("select coalesce(max(id),0)+1 from cendereco where empresa = 1").toInt();
+            outra->exec(QStringLiteral("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
+                                       "values (%1, 1, %2, 'OUTRA ESTACAO', '1', 'RECIFE', 'PE')").arg(id).arg(enderecoDoCliente));
+        }
+        if (vezes > 0 && !enderecoDoCliente && sql.startsWith(QLatin1String("INSERT INTO cliente"))) {
             --vezes;
             const int id = outra->scalar("select coalesce(max(id),0)+1 from cliente where empresa = 1").toInt();
             outra->exec(QStringLiteral("insert into cliente (id, empresa, nome, sexo, senha, carteira, tipo) values "
@@ -547,6 +555,60 @@ private slots:
                                         .arg(id + 1)).toString();
         QVERIFY(carteira.endsWith(QString::number(id + 1) + "001"));
         QCOMPARE(um(QStringLiteral("select count(*) from cendereco where empresa = 1 and cliente = %1").arg(id + 1)).toInt(), 1);
+    }
+
+    // The address number is taken after the client was written in the same
+    // transaction: the retry writes the client, the removed address and the
+    // new one again.
+    void numeroDeEnderecoTomado_data()
+    {
+        QTest::addColumn<QString>("editar");     // empty: a new client
+        QTest::addColumn<QStringList>("perguntas");
+        QTest::newRow("new client") << "" << QStringList{"Imprimir Carteirinha?"};
+        QTest::newRow("existing client") << "JULIANA MOURA ACIOLI" << QStringList{"Excluir Endereço?"};
+    }
+    void numeroDeEnderecoTomado()
+    {
+        QFETCH(QString, editar);
+        QFETCH(QStringList, perguntas);
+        auto outra = tdb->connect();
+        outra->open();
+        const int idCli = editar.isEmpty() ? proximo("cliente") : 5;
+        const int guardado = proximo("cendereco");
+        if (!editar.isEmpty())
+            dm->SQLConexao.exec(QStringLiteral("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
+                                               "values (%1, 1, 5, 'RUA ANTIGA', '1', 'RECIFE', 'PE')").arg(guardado));
+        const int n = proximo("cendereco");
+        OutraEstacao hook;
+        hook.outra = outra.get();
+        hook.vezes = 1;
+        hook.enderecoDoCliente = idCli;
+        dm->SQLConexao.setHook(&hook);
+        noCadastro(editar, [&](TfCadCli* f) {
+            if (editar.isEmpty()) {
+                preencheCliente(f, QStringLiteral("bia corrida"));
+            } else {
+                QCOMPARE(f->cdsEnde.value(0, "id").toInt(), guardado);
+                Dialogs::queueAnswer(true);
+                f->btDEnde->click();
+                digita(f->DBEdit4, QStringLiteral("(71) 5555-6666"));
+            }
+            novoEndereco(f, QStringLiteral("rua disputada"), QStringLiteral("9"));
+            Dialogs::queueAnswer(false);
+            f->btSalvar->click();
+            QVERIFY(!f->isVisible());
+        });
+        dm->SQLConexao.setHook(nullptr);
+        QCOMPARE(hook.vezes, 0);
+        QCOMPARE(mensagens, perguntas);
+        const QString cli = QStringLiteral("from cliente where empresa = 1 and id = %1").arg(idCli);
+        if (editar.isEmpty()) QCOMPARE(um("select nome " + cli).toString(), QStringLiteral("BIA CORRIDA"));
+        else QCOMPARE(um("select telefone " + cli).toString(), QStringLiteral("(71) 5555-6666"));
+        if (!editar.isEmpty())     // the removed address
+            QCOMPARE(um(QStringLiteral("select count(*) from cendereco where empresa = 1 and id = %1").arg(guardado)).toInt(), 0);
+        QCOMPARE(um(QStringLiteral("select group_concat(id, ':', logradouro order by id) from cendereco "
+                                   "where empresa = 1 and cliente = %1 and id >= %2").arg(idCli).arg(n)).toString(),
+                 QStringLiteral("%1:OUTRA ESTACAO,%2:RUA DISPUTADA").arg(n).arg(n + 1));
     }
 };
 

@@ -202,6 +202,51 @@ private slots:
         conn->rollback();
     }
 
+    // Listeners hear how the transaction ended, once, and only when the
+    // outermost guard decides.
+    void transactionEndListeners_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("commit") << 0 << true;
+        QTest::newRow("rollback") << 1 << false;
+        QTest::newRow("guard destroyed uncommitted") << 2 << false;
+        QTest::newRow("connection closed") << 3 << false;
+    }
+
+    void transactionEndListeners()
+    {
+        QFETCH(int, ending);
+        QFETCH(bool, committed);
+        auto c = tdb->connect();
+        QStringList heard;
+        auto listen = [&](const QString& who) { c->onTransactionEnd([&heard, who](bool ok) { heard << who + (ok ? "+" : "-"); }); };
+        listen("outside");            // no transaction: nothing to wait for
+        {
+            Transaction tr(*c);
+            listen("a");
+            {
+                Transaction inner(*c);
+                listen("b");
+                inner.commit();
+            }
+            QVERIFY(heard.isEmpty());
+            switch (ending) {
+            case 0: tr.commit(); break;
+            case 1: c->rollback(); break;
+            case 2: break;
+            case 3: c->close(); break;
+            }
+        }
+        const QString end = committed ? "+" : "-";
+        QCOMPARE(heard, QStringList({"a" + end, "b" + end}));
+        // Called once: the next transaction does not call them again.
+        c->open();
+        { Transaction tr(*c); tr.commit(); }
+        { Transaction tr(*c); }
+        QCOMPARE(heard.size(), 2);
+    }
+
     void query()
     {
         conn->exec("INSERT INTO t (id, empresa, nome, u) VALUES (1, 1, 'um', 4294967295), (2, 1, NULL, 0)");

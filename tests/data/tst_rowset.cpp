@@ -1,8 +1,10 @@
 // The client-side row set against the real server: typed fields, editing
-// states, the statements applyUpdates writes, failures, aggregates, sorting,
-// lookups, calculated fields, events, parameters and master/detail.
+// states, the statements applyUpdates writes, failures, changes written in a
+// transaction that is then rolled back, aggregates, sorting, lookups,
+// calculated fields, events, parameters and master/detail.
 #include "db/Literals.h"
 #include "db/RowSet.h"
+#include "db/Transaction.h"
 #include "support/TestDb.h"
 
 #include <QSignalSpy>
@@ -520,6 +522,184 @@ private slots:
         rs->edit(); rs->setValue("nome", "Y"); rs->post();
         QVERIFY_THROWS_EXCEPTION(DbError, rs->refresh());   // would drop the pending change
         QVERIFY(rs->hasChanges());
+    }
+
+    // empresa 1 as "id:nome,..." in id order
+    QString items() { return conn->scalar("SELECT GROUP_CONCAT(id, ':', nome ORDER BY id) FROM item WHERE empresa = 1").toString(); }
+
+    // Changes written inside a transaction that is rolled back are pending
+    // again, merged with what was done to the rows while it was open; the next
+    // apply writes them.
+    void rolledBackApplyStaysPending_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QStringList>("resent");
+        QTest::addColumn<QString>("table");
+        const QString upd1 = "UPDATE item SET `nome` = 'EDITADO' WHERE `id` = '1' AND `empresa` = '1'";
+        const QString ins9 = "INSERT INTO item (`id`, `empresa`, `nome`) VALUES ('9', '1', 'NOVO')";
+        const QString del2 = "DELETE FROM item WHERE `id` = '2' AND `empresa` = '1'";
+        QTest::newRow("nothing else") << 0 << QStringList{upd1, ins9, del2} << "1:EDITADO,3:abacaxi,9:NOVO";
+        QTest::newRow("edited and applied again")
+            << 1 << QStringList{"UPDATE item SET `nome` = 'OUTRO' WHERE `id` = '1' AND `empresa` = '1'",
+                                "INSERT INTO item (`id`, `empresa`, `nome`) VALUES ('9', '1', 'NOVO2')", del2}
+            << "1:OUTRO,3:abacaxi,9:NOVO2";
+        QTest::newRow("removed and applied again")
+            << 2 << QStringList{"DELETE FROM item WHERE `id` = '1' AND `empresa` = '1'", del2} << "3:abacaxi";
+        QTest::newRow("edited, not applied")
+            << 3 << QStringList{upd1, "INSERT INTO item (`id`, `empresa`, `nome`) VALUES ('9', '1', 'NOVO3')", del2}
+            << "1:EDITADO,3:abacaxi,9:NOVO3";
+        QTest::newRow("a later change")
+            << 4 << QStringList{upd1, ins9, del2, "INSERT INTO item (`id`, `empresa`, `nome`) VALUES ('10', '1', 'DEZ')"}
+            << "1:EDITADO,3:abacaxi,9:NOVO,10:DEZ";
+        QTest::newRow("edited back to the value read and applied")
+            << 5 << QStringList{ins9, del2} << "1:BANANA,3:abacaxi,9:NOVO";
+    }
+
+    void rolledBackApplyStaysPending()
+    {
+        QFETCH(int, op);
+        QFETCH(QStringList, resent);
+        QFETCH(QString, table);
+        const QString seeded = items();
+        auto rs = openItems();
+        auto at = [&](int id) { QVERIFY(rs->locate("id", id)); };
+        auto editName = [&](int id, const QString& v) { at(id); rs->edit(); rs->setValue("nome", v); QVERIFY(rs->post()); };
+        auto newRow = [&](int id, const QString& nome) {
+            rs->append(); rs->setValue("id", id); rs->setValue("empresa", 1); rs->setValue("nome", nome); QVERIFY(rs->post());
+        };
+        editName(1, "EDITADO");
+        newRow(9, "NOVO");
+        at(2);
+        rs->remove();
+        {
+            Transaction tr(*conn);
+            rs->applyUpdates();
+            QVERIFY(!rs->hasChanges());   // written, waiting for the transaction
+            switch (op) {
+            case 1: editName(9, "NOVO2"); editName(1, "OUTRO"); rs->applyUpdates(); break;
+            case 2: at(9); rs->remove(); at(1); rs->remove(); rs->applyUpdates(); break;
+            case 3: editName(9, "NOVO3"); break;
+            case 4: newRow(10, "DEZ"); break;
+            case 5: editName(1, "BANANA"); rs->applyUpdates(); break;
+            }
+        }   // never committed
+        QCOMPARE(items(), seeded);
+        QCOMPARE(rs->changeCount(), resent.size());
+        if (op == 0) {
+            at(1);
+            QCOMPARE(rs->oldValue("nome").toString(), QString("BANANA"));
+            QCOMPARE(rs->value("nome").toString(), QString("EDITADO"));
+            QCOMPARE(column(*rs, "id"), QStringList({"1", "3", "9"}));
+        }
+        writes.clear();
+        {
+            Transaction tr(*conn);
+            rs->applyUpdates();
+            tr.commit();
+        }
+        QCOMPARE(writes, resent);
+        QCOMPARE(items(), table);
+        QVERIFY(!rs->hasChanges());
+        writes.clear();
+        rs->applyUpdates();
+        QVERIFY(writes.isEmpty());
+    }
+
+    // Written outside a transaction, or in one that committed: final; a later
+    // rolled-back transaction does not bring them back.
+    void appliedChangesStayWritten_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("outside a transaction") << false;
+        QTest::newRow("committed") << true;
+    }
+
+    void appliedChangesStayWritten()
+    {
+        QFETCH(bool, inTransaction);
+        auto rs = openItems();
+        rs->edit(); rs->setValue("nome", "EDITADO"); rs->post();
+        rs->last(); rs->remove();
+        if (inTransaction) {
+            Transaction tr(*conn);
+            rs->applyUpdates();
+            tr.commit();
+        } else {
+            rs->applyUpdates();
+        }
+        { Transaction later(*conn); conn->exec("UPDATE grupo SET nome = 'X'"); }
+        QVERIFY(!rs->hasChanges());
+        rs->first();
+        QCOMPARE(rs->oldValue("nome").toString(), QString("EDITADO"));
+        QCOMPARE(items(), QString("1:EDITADO,2:ÁGUA"));
+        writes.clear();
+        rs->applyUpdates();
+        QVERIFY(writes.isEmpty());
+    }
+
+    // Client and detail rows saved in one transaction: the second set fails,
+    // the first set's written changes come back with it; once fixed, both go.
+    void twoSetsOneTransaction()
+    {
+        auto itemSet = openItems();
+        itemSet->edit(); itemSet->setValue("nome", "EDITADO"); itemSet->post();
+        itemSet->append(); itemSet->setValue("id", 9); itemSet->setValue("empresa", 1); itemSet->setValue("nome", "NOVE"); itemSet->post();
+        RowSet groups(conn.get());
+        groups.open("SELECT id, nome FROM grupo ORDER BY id");
+        groups.append(); groups.setValue("id", 3); groups.setValue("nome", "LIMPEZA"); groups.post();
+        groups.append(); groups.setValue("id", 1); groups.setValue("nome", "REPETIDO"); groups.post();   // key clash
+        const auto save = [&] {
+            Transaction tr(*conn);
+            itemSet->applyUpdates();
+            groups.applyUpdates("grupo");
+            tr.commit();
+        };
+        try {
+            save();
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QVERIFY(e.isDuplicateKey());
+        }
+        QCOMPARE(itemSet->changeCount(), 2);
+        QCOMPARE(groups.changeCount(), 2);
+        QCOMPARE(items(), QString("1:BANANA,2:ÁGUA,3:abacaxi"));
+        QCOMPARE(conn->scalar("SELECT COUNT(*) FROM grupo").toInt(), 2);
+        groups.last();
+        groups.edit(); groups.setValue("id", 4); groups.post();
+        save();
+        QVERIFY(!itemSet->hasChanges() && !groups.hasChanges());
+        QCOMPARE(items(), QString("1:EDITADO,2:ÁGUA,3:abacaxi,9:NOVE"));
+        QCOMPARE(conn->scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM grupo").toString(), QString("1,2,3,4"));
+    }
+
+    // A row set that is closed, reopened or destroyed before the transaction
+    // ends has nothing to restore.
+    void setGoneBeforeRollback_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::newRow("closed") << 0;
+        QTest::newRow("reopened") << 1;
+        QTest::newRow("destroyed") << 2;
+    }
+
+    void setGoneBeforeRollback()
+    {
+        QFETCH(int, op);
+        auto rs = openItems();
+        {
+            Transaction tr(*conn);
+            rs->edit(); rs->setValue("nome", "EDITADO"); rs->post();
+            rs->applyUpdates();
+            switch (op) {
+            case 0: rs->close(); break;
+            case 1: rs->open(); break;
+            case 2: rs.reset(); break;
+            }
+        }
+        QCOMPARE(items(), QString("1:BANANA,2:ÁGUA,3:abacaxi"));
+        if (!rs) return;
+        QVERIFY(!rs->hasChanges());
+        if (op == 1) QCOMPARE(rs->rowCount(), 3);
     }
 
     void cleanupTestCase()
