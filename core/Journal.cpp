@@ -1,6 +1,7 @@
 #include "core/Journal.h"
 
 #include "core/uFuncoes.h"
+#include "db/IdRetry.h"
 #include "db/Literals.h"
 #include "db/Query.h"
 
@@ -46,6 +47,7 @@ void Journal::write(db::Connection& conn, const QString& sql)
             // Another workstation stored that id first: take the next free one.
             if (!e.isDuplicateKey() || attempt >= MaxAttempts) throw;
         }
+        db::pauseAfterClash(attempt);
     }
 }
 

@@ -1,7 +1,17 @@
 #include "db/IdRetry.h"
 #include "db/Literals.h"
 
+#include <QRandomGenerator>
+#include <chrono>
+#include <thread>
+
 namespace db {
+
+void pauseAfterClash(int attempt)
+{
+    const int ceilingMs = qMin(2 + 3 * attempt, 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, ceilingMs)));
+}
 
 qint64 nextId(Connection& conn, const QString& table, const QString& column, const QString& condition)
 {

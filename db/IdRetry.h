@@ -13,6 +13,10 @@ namespace db {
 // n = 1, 2, ... up to maxAttempts; any other error, or the last duplicate, is
 // rethrown. Inside a transaction the failed statement alone is undone by the
 // server, so the retry can continue the same unit of work.
+// A short random pause after a key clash, growing with the attempt, so two
+// writers that computed the same id in step do not keep clashing in step.
+void pauseAfterClash(int attempt);
+
 template <class F>
 auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1))
 {
@@ -22,6 +26,7 @@ auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1
         } catch (const DbError& e) {
             if (!e.isDuplicateKey() || n >= maxAttempts) throw;
         }
+        pauseAfterClash(n);
     }
 }
 

@@ -104,7 +104,8 @@ private slots:
                         return id;
                     }, 50);
                 }
-            } catch (...) {
+            } catch (const DbError& e) {
+                qWarning("writer %s: %u %s", qPrintable(who), e.code(), qPrintable(e.message()));
                 failed = true;
             }
         };
