@@ -22,20 +22,17 @@ TdmCon::TdmCon(QObject* parent) : QObject(parent)
     // The journal only appends; the rows already stored are never needed here.
     sdsLog.setSql(QStringLiteral("select * from logsync where 1=0"));
     sdsLog.setTable(QStringLiteral("logsync"));
-    auto def = [](const char* name, db::FieldType type, bool key, bool required) {
+    for (const char* name : {"id", "origem", "sql", "dth"}) {
         db::FieldDef f;
         f.name = QString::fromLatin1(name);
-        f.type = type;
-        f.key = key;
-        f.required = required;
-        return f;
-    };
-    db::FieldDef id = def("id", db::FieldType::Integer, true, true);
-    db::FieldDef origem = def("origem", db::FieldType::Integer, true, true);
-    db::FieldDef sql = def("sql", db::FieldType::Memo, false, true);
-    db::FieldDef dth = def("dth", db::FieldType::DateTime, false, false);
-    dth.persistent = false;
-    for (const auto& f : {id, origem, sql, dth}) sdsLog.addField(f);
+        f.type = f.name == QLatin1String("sql")   ? db::FieldType::Memo
+                 : f.name == QLatin1String("dth") ? db::FieldType::DateTime
+                                                  : db::FieldType::Integer;
+        f.key = f.type == db::FieldType::Integer;
+        f.required = f.name != QLatin1String("dth");
+        f.persistent = f.name != QLatin1String("dth");   // the table stamps it
+        sdsLog.addField(f);
+    }
 }
 
 TdmCon::~TdmCon()

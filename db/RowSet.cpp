@@ -1080,6 +1080,16 @@ void RowSet::clearParams() { d->params.clear(); }
 void RowSet::setTable(const QString& table) { d->table = table; }
 QString RowSet::table() const { return d->table; }
 
+void RowSet::addField(const QString& name, FieldType type, int size, bool key)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.key = key;
+    addField(f);
+}
+
 void RowSet::addField(const FieldDef& def)
 {
     for (FieldDef& e : d->declared) {

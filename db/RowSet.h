@@ -63,6 +63,8 @@ public:
 
     // ---- fields
     void addField(const FieldDef& def);       // before open(); replaces a def of the same name
+    // Shorthand for a data field.
+    void addField(const QString& name, FieldType type, int size = 0, bool key = false);
     void setKeyFields(const QStringList& names);
     QStringList keyFields() const;
     int fieldCount() const;
