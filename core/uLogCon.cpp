@@ -23,7 +23,7 @@ QLineEdit* campo(QWidget* parent, const QString& name, int pagina)
 {
     auto* ed = new QLineEdit(parent);
     ed->setObjectName(pagina == 0 ? name : name + QString::number(pagina + 1));
-    ed->setMinimumWidth(260);
+    ed->setMinimumWidth(320);   // wide enough for the five tabs above to show whole
     return ed;
 }
 

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -45,7 +47,10 @@ ReportDesigner::ReportDesigner(db::Connection* conn, const QString& dirRel, QWid
 {
     setObjectName(QStringLiteral("frxDesigner1"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(1280, 800);
+    // Up to 1280 x 800, within the screen (room left for the frame and the task bar).
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(qMin(1280, avail.width() - 40), qMin(800, avail.height() - 80));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +109,8 @@ ReportDesigner::ReportDesigner(db::Connection* conn, const QString& dirRel, QWid
     split->addWidget(right);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    // The source and the preview start with half of the width each.
+    split->setSizes({width() / 2, width() / 2});
     layout->addWidget(split, 1);
 
     m_status = new QLabel(this);

@@ -4,11 +4,15 @@
 #include "report/ReportEngine.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +35,19 @@ ReportPreview::ReportPreview(ReportEngine* engine, QWidget* parent)
     if (title.isEmpty()) title = QFileInfo(engine->templatePath()).completeBaseName();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Visualização") : QStringLiteral("Visualização - %1").arg(title));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(900, 760);
+    // As large as it fits on the screen, up to 900 x 760, leaving room for the
+    // window frame and the task bar.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    resize(qMin(900, avail.width() - 40), qMin(760, avail.height() - 80));
+
+    // Fitting the page to the width waits for the layout: the viewport only
+    // has its final size once the window is shown or resized.
+    auto* ajuste = new QTimer(this);
+    ajuste->setObjectName(QStringLiteral("tmAjuste"));
+    ajuste->setSingleShot(true);
+    ajuste->setInterval(0);
+    connect(ajuste, &QTimer::timeout, this, [this] { if (m_fitWidth) fitWidth(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +142,11 @@ void ReportPreview::fitWidth()
 {
     m_fitWidth = true;
     const double pageWidthPx = m_engine->pageSizeMm().width() / 25.4 * logicalDpiX();
-    const double avail = m_scroll->viewport()->width() - 2 * 16 - 4;
+    // Room kept for the vertical scroll bar, which a page taller than the
+    // window brings: otherwise its arrival adds a horizontal one.
+    const int barra = m_scroll->verticalScrollBar()->isVisible()
+        ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    const double avail = m_scroll->viewport()->width() - barra - 2 * 16 - 4;
     m_zoom = qBound(0.1, avail > 50 ? avail / pageWidthPx : 1.0, 4.0);
     render();
 }
@@ -147,7 +167,8 @@ void ReportPreview::render()
 void ReportPreview::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (m_fitWidth && isVisible()) fitWidth();
+    if (!m_fitWidth) return;
+    if (auto* ajuste = findChild<QTimer*>(QStringLiteral("tmAjuste"), Qt::FindDirectChildrenOnly)) ajuste->start();
 }
 
 QString ReportPreview::statusText() const { return m_status->text(); }

@@ -1,4 +1,4 @@
-// Draws the pictures of resources/imagens/ (backgrounds, logo, site link).
+// Draws the pictures of resources/imagens/ (backgrounds, logo, site link, icons).
 // Not part of the build; run it again after changing a picture:
 //   g++ -std=c++20 -fPIC resources/desenha.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/desenha
 //   QT_QPA_PLATFORM=offscreen /tmp/desenha resources/imagens
@@ -155,6 +155,96 @@ QImage link()
     return img;
 }
 
+// ---- tool bar and button icons, 48 x 48 (shown at 24 px; sharp on dense screens)
+
+QImage icone()
+{
+    QImage img(48, 48, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+// A pencil lying from the lower left to the upper right: edit.
+QImage editar()
+{
+    QImage img = icone();
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(24, 24);
+    p.rotate(-45);
+    const QColor contorno(0x3A, 0x3F, 0x45);
+    p.setPen(QPen(contorno, 1.6));
+    // Body, metal band and eraser.
+    p.setBrush(QColor(0xF2, 0xB3, 0x3D));
+    p.drawRect(QRectF(-12, -6, 26, 12));
+    p.setBrush(QColor(0xB8, 0xC2, 0xCC));
+    p.drawRect(QRectF(14, -6, 5, 12));
+    p.setBrush(QColor(0xE5, 0x73, 0x73));
+    p.drawRoundedRect(QRectF(19, -6, 5, 12), 2, 2);
+    // Wood and graphite at the tip.
+    QPainterPath ponta;
+    ponta.moveTo(-12, -6);
+    ponta.lineTo(-24, 0);
+    ponta.lineTo(-12, 6);
+    ponta.closeSubpath();
+    p.setBrush(QColor(0xF5, 0xDE, 0xB3));
+    p.drawPath(ponta);
+    QPainterPath grafite;
+    grafite.moveTo(-19.5, -2.2);
+    grafite.lineTo(-24, 0);
+    grafite.lineTo(-19.5, 2.2);
+    grafite.closeSubpath();
+    p.setBrush(contorno);
+    p.drawPath(grafite);
+    return img;
+}
+
+// A printer with a sheet coming out: print.
+QImage imprimir()
+{
+    QImage img = icone();
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor contorno(0x3A, 0x3F, 0x45);
+    p.setPen(QPen(contorno, 1.6));
+    // Paper waiting at the back.
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(13, 4, 22, 14));
+    // Body.
+    p.setBrush(QColor(0x5B, 0x6B, 0x7A));
+    p.drawRoundedRect(QRectF(4, 16, 40, 20), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x7FD17F));
+    p.drawEllipse(QRectF(36, 21, 4, 4));
+    // The printed sheet, with its lines.
+    p.setPen(QPen(contorno, 1.6));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(12, 28, 24, 16));
+    p.setPen(QPen(QColor(0x8A, 0x94, 0x9E), 1.6));
+    for (int y : {33, 37, 41}) p.drawLine(QPointF(16, y), QPointF(32, y));
+    return img;
+}
+
+// A magnifying glass: search.
+QImage pesquisar()
+{
+    QImage img = icone();
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Handle.
+    p.setPen(QPen(QColor(0x33, 0x47, 0x5B), 7, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(30, 30), QPointF(42, 42));
+    // Lens and rim.
+    p.setPen(QPen(QColor(0x2F, 0x6F, 0xA8), 4.5));
+    p.setBrush(QColor(0xDC, 0xEB, 0xFA));
+    p.drawEllipse(QPointF(20, 20), 13, 13);
+    // A glint on the glass.
+    p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(12, 12, 16, 16), 100 * 16, 70 * 16);
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,6 +254,9 @@ int main(int argc, char** argv)
     bool ok = fundoPrincipal().save(dir + QStringLiteral("/fundo.png"))
               && fundoLogin().save(dir + QStringLiteral("/fundo-login.png"))
               && logo().save(dir + QStringLiteral("/logo.png"))
-              && link().save(dir + QStringLiteral("/link.png"));
+              && link().save(dir + QStringLiteral("/link.png"))
+              && editar().save(dir + QStringLiteral("/editar.png"))
+              && imprimir().save(dir + QStringLiteral("/imprimir.png"))
+              && pesquisar().save(dir + QStringLiteral("/pesquisar.png"));
     return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace ui {
@@ -58,12 +59,30 @@ protected:
     }
 };
 
+// Cells keep the colour the screen gives them (credit green, debit red...) on
+// the selected row too, where the style would paint every text in the
+// selection's text colour.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        if (colour.isValid() && colour.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::HighlightedText, qvariant_cast<QBrush>(colour));
+    }
+};
+
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent)
 {
     m_model = new RowSetModel(nullptr, this);
     m_header = new GridHeader(this);
     setHorizontalHeader(m_header);
     setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -77,8 +96,10 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::AlternateBase, QColor(0xEE, 0xF3, 0xFA));
-    pal.setColor(QPalette::Highlight, QColor(0x33, 0x6E, 0xC4));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
+    // A light selection with dark text, so that coloured cells stay readable on
+    // the selected row; a little stronger while the grid has the focus.
+    pal.setColor(QPalette::Highlight, QColor(0xA9, 0xC8, 0xF0));
+    pal.setColor(QPalette::HighlightedText, Qt::black);
     pal.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xC9, 0xDA, 0xF2));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     setPalette(pal);

@@ -40,7 +40,7 @@ TfPadCad::TfPadCad(QWidget* parent) : Form(parent)
     QStyle* st = style();
     const QString cad = QStringLiteral("Cadastro");
     acNovo = makeAction(QStringLiteral("&Novo"), cad, st->standardIcon(QStyle::SP_FileIcon), &TfPadCad::acNovoExecute);
-    acEditar = makeAction(QStringLiteral("&Editar"), cad, st->standardIcon(QStyle::SP_FileDialogDetailedView),
+    acEditar = makeAction(QStringLiteral("&Editar"), cad, QIcon(QStringLiteral(":/imagens/editar.png")),
                           &TfPadCad::acEditarExecute);
     acSalvar = makeAction(QStringLiteral("&Salvar"), cad, st->standardIcon(QStyle::SP_DialogSaveButton),
                           &TfPadCad::acSalvarExecute);
@@ -48,7 +48,7 @@ TfPadCad::TfPadCad(QWidget* parent) : Form(parent)
                             &TfPadCad::acCancelarExecute);
     acExcluir = makeAction(QStringLiteral("E&xcluir"), cad, st->standardIcon(QStyle::SP_TrashIcon),
                            &TfPadCad::acExcluirExecute);
-    acImprimir = makeAction(QStringLiteral("&Imprimir"), cad, st->standardIcon(QStyle::SP_FileDialogContentsView),
+    acImprimir = makeAction(QStringLiteral("&Imprimir"), cad, QIcon(QStringLiteral(":/imagens/imprimir.png")),
                             &TfPadCad::acImprimirExecute);
     acFechar = makeAction(QStringLiteral("&Fechar"), cad, st->standardIcon(QStyle::SP_DialogCloseButton),
                           &TfPadCad::acFecharExecute);
@@ -118,7 +118,7 @@ TfPadCad::TfPadCad(QWidget* parent) : Form(parent)
     QFont bold = btPesquisar->font();
     bold.setBold(true);
     btPesquisar->setFont(bold);
-    btPesquisar->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    btPesquisar->setIcon(QIcon(QStringLiteral(":/imagens/pesquisar.png")));
     btPesquisar->setMinimumSize(110, 30);
     btPesquisar->setAutoDefault(false);
     panelLayout->addWidget(btPesquisar, 1, 1, Qt::AlignRight | Qt::AlignBottom);

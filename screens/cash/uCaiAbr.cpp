@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -28,6 +29,10 @@ static const bool registrado = RegistraTela("fCaiAbr", fCaiAbr);
 namespace {
 
 const char* const kSaldoInicial = "SALDO INICIAL";
+
+// The window's size for each page: the opening page has two fields only.
+const QSize TamanhoAbrir(420, 150);
+const QSize TamanhoFechar(420, 300);
 
 QLabel* rotulo(const QString& texto, QWidget* parent)
 {
@@ -112,6 +117,16 @@ TfCaiAbr::TfCaiAbr(QWidget* parent) : Form(parent)
     edSaldoAtual->setEnabled(false);
     edSaldoAtual->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edSaldoAtual->setAccessibleName(QStringLiteral("Saldo Atual"));
+    {
+        // Disabled, but the balance is what the clerk checks before closing:
+        // dark bold text rather than the greyed-out look.
+        QPalette pal = edSaldoAtual->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0x1F, 0x29, 0x33));
+        edSaldoAtual->setPalette(pal);
+        QFont f = edSaldoAtual->font();
+        f.setBold(true);
+        edSaldoAtual->setFont(f);
+    }
     lbAbertura = new QLabel(QStringLiteral("Data/Hora Abertura: "), TabSheet2);
     lbAbertura->setObjectName(QStringLiteral("lbAbertura"));
     GroupBox1 = new QGroupBox(QStringLiteral("Observações (Opcional)"), TabSheet2);
@@ -158,8 +173,8 @@ TfCaiAbr::TfCaiAbr(QWidget* parent) : Form(parent)
     setTabOrder(JvMemo1, btCancelar);
     setTabOrder(btCancelar, btFechar);
 
-    // Fixed border.
-    setFixedSize(420, 300);
+    // Fixed border; the size follows the page shown (see FormShow).
+    setFixedSize(TamanhoFechar);
 }
 
 TfCaiDia* TfCaiAbr::resumo() const
@@ -178,13 +193,20 @@ void TfCaiAbr::FormShow()
                 ? r->sdsSaldoAtual.value(0, QStringLiteral("valor")) : QVariant()));
         lbAbertura->setText(QStringLiteral("Data/Hora Abertura: ")
                             + r->aberturaAtual().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        setFixedSize(TamanhoFechar);
         JvMemo1->setFocus();
     } else {
         JvPageControl1->setCurrentWidget(TabSheet1);
         setWindowTitle(QStringLiteral("Abertura de Caixa"));
         Edit1->setText(QString::fromLatin1(kSaldoInicial));
+        setFixedSize(TamanhoAbrir);
         JvCalcEdit1->setFocus();
         JvCalcEdit1->selectAll();
+    }
+    // Centred on the screen, at the size of the page shown.
+    if (const QScreen* tela = screen()) {
+        const QRect area = tela->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
     }
 }
 

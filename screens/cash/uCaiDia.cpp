@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -167,7 +168,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     btImprimir = new QPushButton(QStringLiteral("Imprimir"), gbUltimoCaixa);
     btImprimir->setObjectName(QStringLiteral("btImprimir"));
     btImprimir->setAutoDefault(false);
-    btImprimir->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    btImprimir->setIcon(QIcon(QStringLiteral(":/imagens/imprimir.png")));
     btImprimir->setToolTip(QStringLiteral("Imprimir (F3)"));
     auto* fu = new QFormLayout;
     fu->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);

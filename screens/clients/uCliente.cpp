@@ -10,6 +10,7 @@
 #include "screens/clients/uCadCli.h"
 #include "ui/BoundEditors.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QGridLayout>
 #include <QLabel>
@@ -71,8 +72,8 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
     cdsCad.onNewRecord = [this](db::RowSet&) { cdsCadNewRecord(); };
 
     grCad->setColumns({
-        ui::GridColumn(QStringLiteral("Nome"), QStringLiteral("nome"), true, 340),
-        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 230),
+        ui::GridColumn(QStringLiteral("Nome"), QStringLiteral("nome"), true, 400),
+        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 250),
         ui::GridColumn(QStringLiteral("CPF"), QStringLiteral("cpf"), true, 120, {}, QStringLiteral("000.000.000-00")),
         ui::GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 150),
         ui::GridColumn(QStringLiteral("Dt. Nasc."), QStringLiteral("dtnasc"), true, 90, Qt::AlignCenter, {},
@@ -82,6 +83,8 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
         ui::GridColumn(QStringLiteral("Dth Cadastro"), QStringLiteral("dthcadastro"), false, 130, Qt::AlignCenter, {},
                        QStringLiteral("dd/MM/yyyy hh:mm")),
     });
+    // No empty strip at the right of the grid.
+    grCad->horizontalHeader()->setStretchLastSection(true);
 
     // ---- search panel
     edNome = new QLineEdit(Panel1);

@@ -5,6 +5,7 @@
 #include "screens/clients/ClienteSql.h"
 #include "ui/BoundEditors.h"
 
+#include <QHeaderView>
 #include <QAction>
 #include <QGridLayout>
 #include <QLabel>
@@ -29,6 +30,8 @@ TfLisPar::TfLisPar(QWidget* parent) : TfPadCad(parent)
         ui::GridColumn(QStringLiteral("Atendimento"), QStringLiteral("fatendimento"), true, 390),
         ui::GridColumn(QStringLiteral("Especialidade"), QStringLiteral("especialidade"), true, 235),
     });
+    // The last column takes the rest of the width: long specialities show whole.
+    grCad->horizontalHeader()->setStretchLastSection(true);
 
     edBusca = new QLineEdit(Panel1);
     edBusca->setObjectName(QStringLiteral("edBusca"));

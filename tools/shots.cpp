@@ -1,0 +1,305 @@
+// Screenshots of the application's screens on the demo database.
+//
+//   shots DIR OUT
+//
+// DIR holds Clinica.ini (profile 1 pointing at the demo database), REL/ and
+// Columns/, as beside the executable; the PNGs are written into OUT. The real
+// start-up runs, the login is typed in as demo/demo, and every screen is opened
+// the way a user opens it (menu action, button, key). After each step the whole
+// screen is grabbed. Meant to run under a virtual display of 1366x768
+// (scripts/screenshots). The exit status is the number of steps that failed.
+
+#include "core/Application.h"
+#include "core/Startup.h"
+#include "core/dCon.h"
+#include "core/uFuncoes.h"
+#include "core/uLogCon.h"
+#include "core/uLogin.h"
+#include "core/uPrincipal.h"
+#include "report/ReportEngine.h"
+#include "screens/cash/uCaiAbr.h"
+#include "screens/cash/uCaiDia.h"
+#include "screens/clients/uBusCli.h"
+#include "screens/clients/uCadCli.h"
+#include "screens/clients/uCliente.h"
+#include "screens/partners/uLisPar.h"
+#include "ui/DbGrid.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString outDir;
+int failures = 0;
+
+struct Step {
+    QString name;
+    int delayMs;                       // wait before the step runs
+    std::function<void()> run;
+};
+std::vector<Step> steps;
+
+void log(const QString& text) { std::fprintf(stderr, "shots: %s\n", qPrintable(text)); }
+
+void grab(const QString& file)
+{
+    QCoreApplication::processEvents();
+    const QString path = outDir + QLatin1Char('/') + file;
+    if (QGuiApplication::primaryScreen()->grabWindow(0).save(path)) {
+        log(QStringLiteral("wrote %1").arg(path));
+    } else {
+        log(QStringLiteral("could not write %1").arg(path));
+        ++failures;
+    }
+}
+
+// Closes the window a modal step left open (message box, dialog, preview).
+void closeModal()
+{
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+}
+
+// Runs step i after its delay. The following step is scheduled before this one
+// runs, so that a step that opens a modal window (and so does not return until
+// it is closed) is followed by the step that photographs and closes it. A step
+// may add further steps; they are looked up when their turn comes.
+void runStep(size_t i)
+{
+    QTimer::singleShot(0, qApp, [i] {
+        if (i >= steps.size()) return;
+        QTimer::singleShot(steps[i].delayMs, qApp, [i] {
+            runStep(i + 1);
+            const Step step = steps[i];     // a copy: the step may add steps
+            log(QStringLiteral("step %1").arg(step.name));
+            try {
+                step.run();
+            } catch (const std::exception& e) {
+                log(QStringLiteral("step %1 failed: %2").arg(step.name, QString::fromLocal8Bit(e.what())));
+                ++failures;
+            } catch (...) {
+                log(QStringLiteral("step %1 failed").arg(step.name));
+                ++failures;
+            }
+        });
+    });
+}
+
+void add(const QString& name, int delayMs, std::function<void()> run)
+{
+    steps.push_back({name, delayMs, std::move(run)});
+}
+
+// The file a menu screen's picture goes to.
+QString fileFor(const QAction* action)
+{
+    const QString n = action->objectName();
+    if (n == QLatin1String("acCliente")) return QStringLiteral("clientes.png");
+    if (n == QLatin1String("acCaiDia")) return QStringLiteral("caixa-diario.png");
+    if (n == QLatin1String("acLisPar")) return QStringLiteral("parceiros.png");
+    return n.mid(2).toLower() + QStringLiteral(".png");
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+// Steps of one menu screen: open it through its action and photograph it, then
+// what the screen itself opens.
+void addMenuScreen(QAction* action)
+{
+    const QString n = action->objectName();
+    add(n, 300, [action] { action->trigger(); });
+    add(n + QStringLiteral(" shot"), 1200, [action] { grab(fileFor(action)); });
+
+    if (n == QLatin1String("acCliente")) {
+        // The registration window on the current row (Editar), closed with Cancelar.
+        add(QStringLiteral("registration"), 300, [] { fCliente->acEditar->trigger(); });
+        add(QStringLiteral("registration shot"), 1200, [] {
+            grab(QStringLiteral("cadastro-cliente.png"));
+            fCadCli->btCancelar->click();
+        });
+        add(QStringLiteral("registration closed"), 300, [] { closeModal(); });
+        add(QStringLiteral("client list closed"), 300, [] { fCliente->closeForm(); });
+        // The search dialog is modal in use; here it is shown without a loop of its own.
+        add(QStringLiteral("client search"), 300, [] {
+            auto* busca = new TfBusCli(FormParent());
+            busca->setAttribute(Qt::WA_DeleteOnClose);
+            busca->setObjectName(QStringLiteral("shotsBusCli"));
+            busca->show();
+            busca->raise();
+            busca->activateWindow();
+        });
+        add(QStringLiteral("client search shot"), 1200, [] {
+            grab(QStringLiteral("busca-cliente.png"));
+            if (auto* busca = fPrincipal->findChild<TfBusCli*>(QStringLiteral("shotsBusCli"))) busca->close();
+        });
+    } else if (n == QLatin1String("acCaiDia")) {
+        add(QStringLiteral("cash pages"), 300, [] { fCaiDia->PageControl1->setCurrentIndex(1); });
+        add(QStringLiteral("cash vouchers shot"), 700, [] {
+            grab(QStringLiteral("caixa-diario-vouchers.png"));
+            fCaiDia->PageControl1->setCurrentIndex(2);
+        });
+        add(QStringLiteral("cash flow shot"), 700, [] {
+            grab(QStringLiteral("caixa-diario-fluxo.png"));
+            fCaiDia->PageControl1->setCurrentIndex(0);
+        });
+        // The closing window, from the summary's button; the period is closed
+        // (question answered Yes, the cash report's print dialog cancelled) and
+        // the button then opens the opening window.
+        add(QStringLiteral("cash closing"), 300, [] { fCaiDia->btCaixa->click(); });
+        add(QStringLiteral("cash closing shot"), 1200, [] {
+            grab(QStringLiteral("fechamento-caixa.png"));
+            if (fCaiAbr->JvPageControl1->currentWidget() != fCaiAbr->TabSheet2)
+                throw std::runtime_error("no period is open");
+            QTest::keyClicks(fCaiAbr->JvMemo1, QStringLiteral("SEM DIVERGÊNCIAS"));
+            fCaiAbr->btFechar->click();
+        });
+        add(QStringLiteral("closing question"), 800, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) throw std::runtime_error("no question asked");
+            grab(QStringLiteral("fechamento-caixa-pergunta.png"));
+            box->button(QMessageBox::Yes)->click();
+        });
+        add(QStringLiteral("cash report dialog"), 1200, [] { closeModal(); });
+        add(QStringLiteral("cash opening"), 800, [] {
+            closeModal();
+            fCaiDia->btCaixa->click();
+        });
+        add(QStringLiteral("cash opening shot"), 1200, [] {
+            grab(QStringLiteral("abertura-caixa.png"));
+            fCaiAbr->btCanAbr->click();
+        });
+        add(QStringLiteral("cash window closed"), 300, [] { closeModal(); });
+        add(QStringLiteral("cash summary closed"), 300, [] { fCaiDia->closeForm(); });
+    } else if (n == QLatin1String("acLisPar")) {
+        add(QStringLiteral("partner search"), 300, [] {
+            typeInto(fLisPar->edBusca, QStringLiteral("CLIN"));
+            fLisPar->btPesquisar->click();
+        });
+        add(QStringLiteral("partner search shot"), 900, [] {
+            grab(QStringLiteral("lista.png"));
+            fLisPar->closeForm();
+        });
+    } else {
+        add(n + QStringLiteral(" closed"), 300, [] {
+            if (auto* w = qobject_cast<QDialog*>(QApplication::activeWindow())) w->close();
+        });
+    }
+}
+
+std::unique_ptr<ReportEngine> voucher;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: shots DIR OUT\n"
+                             "  DIR: the directory of Clinica.ini, REL/ and Columns/; OUT: where the PNGs go\n");
+        return 2;
+    }
+    Application app(argc, argv);
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    outDir = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    QDir().mkpath(outDir);
+    const QString dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (!QFileInfo::exists(dir + QStringLiteral("/Clinica.ini"))) {
+        log(QStringLiteral("no Clinica.ini in %1").arg(dir));
+        return 2;
+    }
+
+    dmCon = new TdmCon;
+    SemeiaAleatorio(1);
+    IniciaAplicacao(dir + QStringLiteral("/Clinica"));
+
+    // The configuration window, from the login window's F2.
+    add(QStringLiteral("configuration"), 1500, [] {
+        QTest::keyClick(fLogin->edUsuario, Qt::Key_F2);
+    });
+    add(QStringLiteral("configuration shot"), 1000, [] {
+        grab(QStringLiteral("configuracao.png"));
+        closeModal();
+    });
+    add(QStringLiteral("login"), 400, [] {
+        typeInto(fLogin->edUsuario, QStringLiteral("demo"));
+        typeInto(fLogin->edSenha, QStringLiteral("demo"));
+    });
+    add(QStringLiteral("login shot"), 600, [] {
+        grab(QStringLiteral("login.png"));
+        fLogin->btEntrar->click();
+    });
+    add(QStringLiteral("main window shot"), 1500, [] {
+        if (fLogin && fLogin->isVisible()) throw std::runtime_error("the login did not go through");
+        // The screens the menu opens, in menu order. (Added before the picture is
+        // taken: the grab lets timers run, the next step's among them.)
+        for (QAction* a : fPrincipal->acMenu())
+            if (a->isEnabled()) addMenuScreen(a);
+
+        // The referral voucher in the report preview.
+        add(QStringLiteral("voucher preview"), 300, [] {
+            voucher = std::make_unique<ReportEngine>(&dmCon->SQLConexao);
+            voucher->setReportInfo(QStringLiteral("Voucher"), QStringLiteral("Voucher de Encaminhamento"), QString());
+            voucher->OnGetValue = [](const QString& name) -> QVariant {
+                if (name.compare(QLatin1String("vWhe"), Qt::CaseInsensitive) == 0)
+                    return QStringLiteral(" where a.id = 1 and a.empresa = 1 and a.empatendimento = 1");
+                return {};
+            };
+            voucher->LoadFromFile(dmCon->vNomRel.value(1));
+            voucher->PrepareReport();
+            voucher->ShowPreview(fPrincipal);
+        });
+        add(QStringLiteral("voucher preview shot"), 1500, [] {
+            grab(QStringLiteral("preview-voucher.png"));
+            closeModal();
+        });
+        // The report designer (F12 on the main window).
+        add(QStringLiteral("designer"), 300, [] { QTest::keyClick(fPrincipal, Qt::Key_F12); });
+        add(QStringLiteral("designer shot"), 1500, [] {
+            grab(QStringLiteral("designer.png"));
+            closeModal();
+        });
+        add(QStringLiteral("quit"), 500, [] { QCoreApplication::exit(0); });
+        grab(QStringLiteral("principal.png"));
+    });
+    runStep(0);
+
+    // A run that hangs (a window nobody closes) ends all the same.
+    QTimer::singleShot(240000, qApp, [] {
+        log(QStringLiteral("timed out"));
+        ++failures;
+        QCoreApplication::exit(1);
+    });
+
+    app.exec();
+    voucher.reset();
+    delete fPrincipal;
+    delete dmCon;
+    dmCon = nullptr;
+    log(failures ? QStringLiteral("%1 step(s) failed").arg(failures) : QStringLiteral("done"));
+    return failures;
+}
