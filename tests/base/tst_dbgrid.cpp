@@ -239,6 +239,20 @@ void TestDbGrid::cellColour()
     p.rs.setValue(QStringLiteral("tipo"), QStringLiteral("D"));
     p.rs.post();
     QCOMPARE(m->data(m->index(2, 2), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+
+    // The colour survives the selection: the selected row's cell is still drawn red.
+    g.resize(400, 200);
+    p.rs.setCurrent(1);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const QImage shot = g.viewport()->grab(g.visualRect(m->index(1, 2))).toImage();
+    bool red = false;
+    for (int y = 0; y < shot.height() && !red; ++y)
+        for (int x = 0; x < shot.width() && !red; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red = c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    QVERIFY2(red, "the selected debit cell lost its red");
 }
 
 void TestDbGrid::currentRowFollowsBothWays()
