@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -202,6 +203,7 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     btNEnde = botao("btNEnde", QStringLiteral("Novo"), QStyle::SP_FileIcon, tsEndereco);
     btSEnde = botao("btSEnde", QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton, tsEndereco);
     btEEnde = botao("btEEnde", QStringLiteral("Editar"), QStyle::SP_FileDialogDetailedView, tsEndereco);
+    btEEnde->setIcon(QIcon(QStringLiteral(":/imagens/editar.png")));   // the same pencil as the list screens
     btCEnde = botao("btCEnde", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, tsEndereco);
     btDEnde = botao("btDEnde", QStringLiteral("Excluir"), QStyle::SP_TrashIcon, tsEndereco);
     for (QPushButton* b : {btNEnde, btSEnde, btEEnde, btCEnde, btDEnde}) hb->addWidget(b);
@@ -266,12 +268,7 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
         using db::FieldDef;
         using db::FieldType;
         auto campo = [this](const char* name, FieldType type, int size = 0, bool key = false) {
-            FieldDef f;
-            f.name = QString::fromLatin1(name);
-            f.type = type;
-            f.size = size;
-            f.key = key;
-            cdsEnde.addField(f);
+            cdsEnde.addField(QString::fromLatin1(name), type, size, key);
         };
         campo("id", FieldType::Integer, 0, true);
         campo("empresa", FieldType::Integer, 0, true);

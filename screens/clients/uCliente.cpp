@@ -42,12 +42,7 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
     using db::FieldDef;
     using db::FieldType;
     auto campo = [this](const char* name, FieldType type, int size = 0, bool key = false) {
-        FieldDef f;
-        f.name = QString::fromLatin1(name);
-        f.type = type;
-        f.size = size;
-        f.key = key;
-        cdsCad.addField(f);
+        cdsCad.addField(QString::fromLatin1(name), type, size, key);
     };
     campo("id", FieldType::Integer, 0, true);
     campo("empresa", FieldType::Integer, 0, true);

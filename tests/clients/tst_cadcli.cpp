@@ -2,7 +2,8 @@
 // counter uses it: typing, addresses, the CEP lookup against a local HTTP
 // server, the CPF check, saving (one transaction, retried on a key clash),
 // cancelling and closing.
-#include "support/TestDb.h"
+#include "support/FakeHttpServer.h"
+#include "support/TestApp.h"
 
 #include "core/Dialogs.h"
 #include "core/IniFile.h"
@@ -22,34 +23,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// Answers every request with one status and body (0: drops the connection).
-class FakeCepServer : public QObject {
-public:
-    int status = 200;
-    QByteArray body;
-    QTcpServer server;
-    FakeCepServer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* s = server.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                s->readAll();
-                if (status == 0) { s->abort(); return; }
-                s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                         "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString pattern() const { return QStringLiteral("http://127.0.0.1:%1/ws/%2/json/").arg(server.serverPort()).arg("%1"); }
-};
 
 // Another workstation: stores a client with the id about to be used, just
 // before this workstation's insert reaches the server (or, with
@@ -81,13 +57,10 @@ public:
 
 class TestCadCli : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDb> tdb;
-    std::unique_ptr<TdmCon> dm;
-    QTemporaryDir dir;
-    QList<ReportEngine::Record> impressos;
+    std::unique_ptr<TestApp> app;
     QStringList mensagens;      // messages seen while the window was open
 
-    QVariant um(const QString& sql) { return dm->SQLConexao.scalar(sql); }
+    QVariant um(const QString& sql) { return app->dm().SQLConexao.scalar(sql); }
     int proximo(const char* tabela) { return um(QStringLiteral("select coalesce(max(id),0)+1 from %1 where empresa = 1").arg(tabela)).toInt(); }
 
     static void digita(QWidget* w, const QString& text)
@@ -151,31 +124,23 @@ class TestCadCli : public QObject {
 private slots:
     void initTestCase()
     {
-        tdb = std::make_unique<TestDb>(QStringLiteral("clients_cadcli"), true);
-        dm = std::make_unique<TdmCon>();
-        tdb->configure(dm->SQLConexao);
-        dm->SQLConexao.open();
-        dm->SetPaths(dir.path() + '/', QStringLiteral("Clinica"));
-        dm->vIdUser = 3;
-        dm->vEmpUser = 1;
-        dm->vNomUser = QStringLiteral("ANA");
-        Dialogs::setScripted(true);
-        ReportEngine::setRecorder([this](const ReportEngine::Record& r) { impressos << r; });
+        app = std::make_unique<TestApp>(QStringLiteral("clients_cadcli"),
+                                        TestApp::Options().demo().user(3, 1, QStringLiteral("ANA")));
         fCliente = new TfCliente;
         fCadCli = new TfCadCli;
         fCliente->show();
     }
     void cleanupTestCase()
     {
-        ReportEngine::setRecorder({});
         delete fCadCli;
         delete fCliente;
         fCliente = nullptr;
+        app.reset();
     }
     void init()
     {
         Dialogs::clearRecorded();
-        impressos.clear();
+        app->printed.clear();
     }
 
     void novoCliente()
@@ -202,7 +167,7 @@ private slots:
         });
         QCOMPARE(mensagens, QStringList{"Imprimir Carteirinha?"});
         QCOMPARE(um("select count(*) from cliente").toInt(), clientes + 1);
-        auto rs = dm->SQLConexao.select(QStringLiteral(
+        auto rs = app->dm().SQLConexao.select(QStringLiteral(
             "select nome, sexo, tipo, senha, carteira, timestampdiff(second, dthcadastro, now()), telefone, dtnasc "
             "from cliente where id = %1 and empresa = 1").arg(id));
         QVERIFY(rs->next());
@@ -217,7 +182,7 @@ private slots:
         QVERIFY(qAbs(rs->value(5).toInt()) <= 5);
         QCOMPARE(rs->value(7).toDate(), QDate(1990, 3, 2));
         // Addresses: consecutive ids of the company's sequence, newest first.
-        auto en = dm->SQLConexao.select(QStringLiteral(
+        auto en = app->dm().SQLConexao.select(QStringLiteral(
             "select id, cliente, logradouro, tipo, uf from cendereco where empresa = 1 and cliente = %1 order by id").arg(id));
         QVERIFY(en->next());
         QCOMPARE(en->value(0).toInt(), n);
@@ -229,8 +194,8 @@ private slots:
         QCOMPARE(en->value(2).toString(), QStringLiteral("RUA PRIMEIRA"));
         QVERIFY(!en->next());
         // The card is printed from the list's current row: the new client.
-        QCOMPARE(impressos.size(), 1);
-        QVERIFY(impressos[0].templatePath.endsWith("ImpCart.fr3"));
+        QCOMPARE(app->printed.size(), 1);
+        QVERIFY(app->printed[0].templatePath.endsWith("ImpCart.fr3"));
         QCOMPARE(fCliente->vWhe, " where carteira = '" + carteira + "'");
         QCOMPARE(fCliente->cdsCad.asString("nome"), QStringLiteral("JOANA DE TESTE"));
     }
@@ -238,9 +203,9 @@ private slots:
     void editarClienteExistente()
     {
         const QString antes = QStringLiteral("select id, empresa, carteira, senha, dthcadastro from cliente where id = 3 and empresa = 1");
-        auto a = dm->SQLConexao.select(antes);
+        auto a = app->dm().SQLConexao.select(antes);
         QVERIFY(a->next());
-        dm->SQLConexao.exec("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
+        app->dm().SQLConexao.exec("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
                             "values (900, 1, 3, 'RUA VELHA', '1', 'RECIFE', 'PE')");
         noCadastro(QStringLiteral("VANESSA ANDRADE SILVA"), [&](TfCadCli* f) {
             QCOMPARE(f->DBText1->text(), a->value(2).toString());
@@ -258,8 +223,8 @@ private slots:
         // Leaving the CEP of the edited address asks about the lookup; no card question.
         QCOMPARE(mensagens, (QStringList{"Excluir Endereço?", "Deseja procurar endereço nos Correios?"}));
         QCOMPARE(um("select count(*) from cendereco where empresa = 1 and cliente = 3").toInt(), 1);
-        QVERIFY(impressos.isEmpty());
-        auto d = dm->SQLConexao.select(antes);
+        QVERIFY(app->printed.isEmpty());
+        auto d = app->dm().SQLConexao.select(antes);
         QVERIFY(d->next());
         for (int i = 0; i < 5; ++i) QCOMPARE(d->value(i), a->value(i));
         QCOMPARE(um("select telefone from cliente where id = 3 and empresa = 1").toString(), QStringLiteral("(71) 3333-4444"));
@@ -376,7 +341,7 @@ private slots:
         QFETCH(QString, editar);
         QFETCH(QString, cpf);
         QFETCH(QStringList, esperado);
-        dm->SQLConexao.exec("replace into cliente (id, empresa, nome, cpf, sexo, senha, carteira, tipo, excluido) values "
+        app->dm().SQLConexao.exec("replace into cliente (id, empresa, nome, cpf, sexo, senha, carteira, tipo, excluido) values "
                             "(950, 3, 'APAGADO', '52998224725', 'M', 'x', '950950', 0, 1)");
         noCadastro(editar, [&](TfCadCli* f) {
             digita(f->DBEdit2, cpf);
@@ -416,16 +381,16 @@ private slots:
         QFETCH(bool, procurar);
         QFETCH(QString, mensagem);
         QFETCH(QStringList, campos);
-        FakeCepServer srv;
+        FakeHttpServer srv;
         srv.status = status;
         srv.body = body;
-        QString url = srv.pattern();
-        if (status < 0) {
-            const quint16 porta = srv.server.serverPort();
-            srv.server.close();
-            url = QStringLiteral("http://127.0.0.1:%1/%2").arg(porta).arg("%1");
+        QString url = srv.url(QStringLiteral("ws/%1/json/"));
+        if (status < 0) {           // nobody listening on the port
+            QTcpServer livre;
+            livre.listen(QHostAddress::LocalHost, 0);
+            url = QStringLiteral("http://127.0.0.1:%1/%2").arg(livre.serverPort()).arg("%1");
         }
-        IniFile(dm->vArqIni).WriteString("CEP", "URL", url);
+        IniFile(app->dm().vArqIni).WriteString("CEP", "URL", url);
         noCadastro({}, [&](TfCadCli* f) {
             // Outside an address edit nothing is asked.
             f->DBEdit12->setFocus();
@@ -505,9 +470,9 @@ private slots:
         noCadastro({}, [&](TfCadCli* f) {
             preencheCliente(f, QStringLiteral("rita transacao"));
             novoEndereco(f, QStringLiteral("rua falha"), QStringLiteral("7"));
-            dm->SQLConexao.exec("rename table cendereco to cendereco_fora");
+            app->dm().SQLConexao.exec("rename table cendereco to cendereco_fora");
             f->btSalvar->click();
-            dm->SQLConexao.exec("rename table cendereco_fora to cendereco");
+            app->dm().SQLConexao.exec("rename table cendereco_fora to cendereco");
             QCOMPARE(Dialogs::recorded().size() > 0, true);
             QCOMPARE(Dialogs::recorded().last().kind, QStringLiteral("error"));
             QVERIFY(f->isVisible());
@@ -533,13 +498,13 @@ private slots:
 
     void idTomadoPorOutraEstacao()
     {
-        auto outra = tdb->connect();
+        auto outra = app->db().connect();
         outra->open();
         OutraEstacao hook;
         hook.outra = outra.get();
         hook.vezes = 1;
         const int id = proximo("cliente");
-        dm->SQLConexao.setHook(&hook);
+        app->dm().SQLConexao.setHook(&hook);
         noCadastro({}, [&](TfCadCli* f) {
             preencheCliente(f, QStringLiteral("caio concorrente"));
             novoEndereco(f, QStringLiteral("rua corrida"), QStringLiteral("8"));
@@ -547,7 +512,7 @@ private slots:
             f->btSalvar->click();
             QVERIFY(!f->isVisible());
         });
-        dm->SQLConexao.setHook(nullptr);
+        app->dm().SQLConexao.setHook(nullptr);
         QCOMPARE(mensagens, QStringList{"Imprimir Carteirinha?"});
         QCOMPARE(um(QStringLiteral("select nome from cliente where empresa = 1 and id = %1").arg(id)).toString(),
                  QStringLiteral("OUTRA ESTACAO"));
@@ -571,19 +536,19 @@ private slots:
     {
         QFETCH(QString, editar);
         QFETCH(QStringList, perguntas);
-        auto outra = tdb->connect();
+        auto outra = app->db().connect();
         outra->open();
         const int idCli = editar.isEmpty() ? proximo("cliente") : 5;
         const int guardado = proximo("cendereco");
         if (!editar.isEmpty())
-            dm->SQLConexao.exec(QStringLiteral("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
+            app->dm().SQLConexao.exec(QStringLiteral("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
                                                "values (%1, 1, 5, 'RUA ANTIGA', '1', 'RECIFE', 'PE')").arg(guardado));
         const int n = proximo("cendereco");
         OutraEstacao hook;
         hook.outra = outra.get();
         hook.vezes = 1;
         hook.enderecoDoCliente = idCli;
-        dm->SQLConexao.setHook(&hook);
+        app->dm().SQLConexao.setHook(&hook);
         noCadastro(editar, [&](TfCadCli* f) {
             if (editar.isEmpty()) {
                 preencheCliente(f, QStringLiteral("bia corrida"));
@@ -598,7 +563,7 @@ private slots:
             f->btSalvar->click();
             QVERIFY(!f->isVisible());
         });
-        dm->SQLConexao.setHook(nullptr);
+        app->dm().SQLConexao.setHook(nullptr);
         QCOMPARE(hook.vezes, 0);
         QCOMPARE(mensagens, perguntas);
         const QString cli = QStringLiteral("from cliente where empresa = 1 and id = %1").arg(idCli);
