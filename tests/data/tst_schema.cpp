@@ -115,6 +115,8 @@ private slots:
     void demoFixedRoles();
     void demoPaymentPlans();
     void demoVouchersConsistent();
+    void demoVoucherPaymentsAddUp();
+    void demoNamesHaveNoRepeatedWord();
 
 private:
     std::unique_ptr<TestDb> m_db;       // schema only
@@ -474,6 +476,68 @@ void TstSchema::demoVouchersConsistent()
     QCOMPARE(demoScalar(QStringLiteral("select count(*) from climed c join atendimento t on t.codbarras = c.codbarras "
                                        "join iatendimento i on i.atendimento = t.id and i.empresa = t.empresa "
                                        "where i.servico = 1154 and i.parceiro = 71")).toInt(), 1);
+}
+
+// What a voucher charges is what its payments show: the items' totals, plus a
+// surcharge only when a plan that carries one paid part of it; the cash credits
+// and receivables of its barcode add up to its total (the instalments of a plan
+// share the amount, they do not each carry all of it).
+void TstSchema::demoVoucherPaymentsAddUp()
+{
+    const QString items = QStringLiteral(
+        "(select sum(i.total) from iatendimento i where i.atendimento = t.id and i.empresa = t.empresa)");
+    const QString paid = QStringLiteral(
+        "(coalesce((select sum(f.valor) from fluxocaixa f where f.empresa = t.empresa and f.lancamento = t.codbarras "
+        "and f.tiplanc = 0 and f.tipo = 'C'), 0) + coalesce((select sum(r.valor) from receber r "
+        "where r.empresa = t.empresa and r.lancamento = t.codbarras and r.tipo = 0), 0))");
+    const QString surchargedPlans = QStringLiteral(
+        "from receber r join planopag p on p.id = r.plano and p.empresa = r.empresa "
+        "where r.empresa = t.empresa and r.lancamento = t.codbarras and (p.acrescimop > 0 or p.acrescimov > 0)");
+
+    // Every item is its price plus the commission.
+    QCOMPARE(demoScalar(QStringLiteral("select count(*) from iatendimento where total <> valor + comissao")).toInt(), 0);
+
+    // No surcharged plan among the payments: the total is the items' sum.
+    QVariant bad = demoScalar(QStringLiteral(
+        "select group_concat(t.codbarras order by t.empresa, t.id) from atendimento t where t.total <> %1 "
+        "and not exists (select 1 %2)").arg(items, surchargedPlans));
+    QVERIFY2(bad.isNull(), qPrintable("total is not the items' sum: " + bad.toString()));
+
+    // A surcharged plan paid: the total carries a surcharge, at most that plan's surcharge on the total.
+    bad = demoScalar(QStringLiteral(
+        "select group_concat(t.codbarras order by t.empresa, t.id) from atendimento t where exists (select 1 %2) "
+        "and (t.total <= %1 or t.total - %1 > (select max(round(t.total * p.acrescimop / 100 + p.acrescimov, 2)) %2))")
+        .arg(items, surchargedPlans));
+    QVERIFY2(bad.isNull(), qPrintable("surcharge out of range: " + bad.toString()));
+    QVERIFY(demoScalar(QStringLiteral("select count(*) from atendimento t where exists (select 1 %1)")
+                           .arg(surchargedPlans)).toInt() > 0);
+
+    // Cash credits plus receivables make up the total, cancelled vouchers included.
+    bad = demoScalar(QStringLiteral(
+        "select group_concat(t.codbarras order by t.empresa, t.id) from atendimento t where %1 <> t.total").arg(paid));
+    QVERIFY2(bad.isNull(), qPrintable("payments do not add up to the total: " + bad.toString()));
+
+    // A receivable is owed by the voucher's client, on an instalment of its own plan.
+    QCOMPARE(demoScalar(QStringLiteral(
+        "select count(*) from receber r join atendimento t on t.codbarras = r.lancamento and t.empresa = r.empresa "
+        "left join pplanopag pp on pp.id = r.parcela and pp.plano = r.plano and pp.empresa = r.empresa "
+        "where r.cliente <> t.cliente or r.empcliente <> t.empcliente or pp.id is null")).toInt(), 0);
+}
+
+// Typing slips such as "SIMONE SIMONE CARVALHO": no word twice in a row in a
+// client's name or mother's name.
+void TstSchema::demoNamesHaveNoRepeatedWord()
+{
+    const QVariant bad = demoScalar(QStringLiteral(
+        "select group_concat(concat(id, '/', empresa, ' ', nome, ' / ', coalesce(filiacaomaterna, '')) separator '; ') "
+        "from cliente where nome regexp '(^| )([^ ]+) \\\\2( |$)' "
+        "or coalesce(filiacaomaterna, '') regexp '(^| )([^ ]+) \\\\2( |$)'"));
+    QVERIFY2(bad.isNull(), qPrintable(bad.toString()));
+    // The check itself sees a doubled word at the start, in the middle and at the end.
+    QCOMPARE(demoScalar(QStringLiteral(
+        "select ('SIMONE SIMONE CARVALHO' regexp '(^| )([^ ]+) \\\\2( |$)') + ('ANA SILVA SILVA' regexp "
+        "'(^| )([^ ]+) \\\\2( |$)') + ('ANA SILVA SILVANA' regexp '(^| )([^ ]+) \\\\2( |$)') + "
+        "('ANA ANALIA' regexp '(^| )([^ ]+) \\\\2( |$)')")).toInt(), 2);
 }
 
 QTEST_MAIN(TstSchema)
