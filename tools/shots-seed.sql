@@ -13,8 +13,8 @@ INSERT INTO caixas (id, empresa, usuario, dthabertura, status) VALUES (@cx, 1, 1
 INSERT INTO atendimento (id, empresa, empatendimento, cliente, empcliente, parceiro, valor, comissao, total, status, codbarras, dthcadastro, usucad) VALUES
   (@at + 1, 1, 1, 4, 1, 4, 63.50, 12.00, 75.50, 1, CONCAT(@at + 1, '001'), @ab + INTERVAL 25 MINUTE, 1),
   (@at + 2, 1, 1, 6, 1, 6, 61.50, 21.00, 82.50, 1, CONCAT(@at + 2, '001'), @ab + INTERVAL 50 MINUTE, 1),
-  (@at + 3, 1, 1, 72, 1, 2, 194.00, 45.50, 239.50, 1, CONCAT(@at + 3, '001'), @ab + INTERVAL 80 MINUTE, 1),
-  (@at + 4, 1, 1, 125, 1, 5, 147.00, 35.00, 182.00, 1, CONCAT(@at + 4, '001'), @ab + INTERVAL 110 MINUTE, 1),
+  (@at + 3, 1, 1, 72, 1, 2, 194.00, 45.50, 251.48, 1, CONCAT(@at + 3, '001'), @ab + INTERVAL 80 MINUTE, 1),
+  (@at + 4, 1, 1, 125, 1, 5, 147.00, 35.00, 184.50, 1, CONCAT(@at + 4, '001'), @ab + INTERVAL 110 MINUTE, 1),
   (@at + 5, 1, 1, 51, 1, 1, 34.50, 13.50, 48.00, 1, CONCAT(@at + 5, '001'), @ab + INTERVAL 140 MINUTE, 1);
 
 INSERT INTO iatendimento (id, atendimento, empresa, empatendimento, parceiro, medico, medico2, valor, comissao, total) VALUES
