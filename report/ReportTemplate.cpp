@@ -143,10 +143,10 @@ Template Template::parse(const QString& source)
     return t;
 }
 
-QString formatValue(const QVariant& value, const QString& specIn)
+QString formatValue(const QVariant& value, const QString& formatIn)
 {
-    const QString spec = specIn.trimmed();
-    const QString s = spec.toLower();
+    const QString format = formatIn.trimmed();
+    const QString s = format.toLower();
     if (s == QLatin1String("q")) return db::Q(value);
     if (!value.isValid() || value.isNull()) return QString();
 
@@ -193,13 +193,13 @@ QString formatValue(const QVariant& value, const QString& specIn)
         if (s == QLatin1String("cep") && digits.size() == 8) return digits.left(5) + QLatin1Char('-') + digits.mid(5);
         return value.toString();
     }
-    if (!spec.isEmpty()) {
+    if (!format.isEmpty()) {
         static const QRegularExpression numRe(QStringLiteral("^#?,?0(?:\\.(0+))?$"));
-        const auto m = numRe.match(spec);
+        const auto m = numRe.match(format);
         if (m.hasMatch()) {
             const int decimals = m.captured(1).size();
             QLocale loc = ptBR();
-            if (!spec.contains(QLatin1Char(','))) loc.setNumberOptions(QLocale::OmitGroupSeparator);
+            if (!format.contains(QLatin1Char(','))) loc.setNumberOptions(QLocale::OmitGroupSeparator);
             if (isCurrency && decimals <= 4) {
                 const db::Currency c = asCurrency().rounded(-decimals);
                 return loc.toString(c.toDouble(), 'f', decimals);
@@ -207,7 +207,7 @@ QString formatValue(const QVariant& value, const QString& specIn)
             return loc.toString(asDouble(), 'f', decimals);
         }
         const QDateTime dt = asDateTime();
-        if (dt.isValid()) return dt.toString(spec);
+        if (dt.isValid()) return dt.toString(format);
         return value.toString();
     }
 
@@ -548,23 +548,23 @@ QString Expander::substitute(const QString& text, int mode)
         }
         const QString name = m.captured(2);
         const QString field = m.captured(3);
-        const QString spec = m.captured(4);
+        const QString format = m.captured(4);
         QVariant v;
         if (field.isEmpty()) {
             v = m_vars ? m_vars(name) : QVariant();
-            if (mode == Sql && spec.isEmpty()) {   // variables go into SQL as written by the screen
+            if (mode == Sql && format.isEmpty()) {   // variables go into SQL as written by the screen
                 out += v.toString();
                 continue;
             }
         } else {
             bool found = false;
             v = lookup(name, field, &found);
-            if (mode == Sql && spec.isEmpty()) {   // fields go into SQL as quoted literals
+            if (mode == Sql && format.isEmpty()) {   // fields go into SQL as quoted literals
                 out += db::Q(v);
                 continue;
             }
         }
-        const QString s = formatValue(v, spec);
+        const QString s = formatValue(v, format);
         if (mode == Html) {
             QString e = s.toHtmlEscaped();
             e.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));

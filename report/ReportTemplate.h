@@ -49,9 +49,9 @@ struct Template {
 bool parsePageSize(const QString& text, QSizeF* mm);
 
 // Display form of a value: money "1.234,50", dates dd/MM/yyyy, date-times
-// dd/MM/yyyy hh:mm. spec: money | date | datetime | time | int | upper | lower |
+// dd/MM/yyyy hh:mm. format: money | date | datetime | time | int | upper | lower |
 // cpf | cep | extenso (amount in words) | q (quoted SQL literal) | a number pattern ("0.000") | a Qt date pattern.
-QString formatValue(const QVariant& value, const QString& spec = QString());
+QString formatValue(const QVariant& value, const QString& format = QString());
 // Truth of a value in <!--if-->: not null, not blank, not zero.
 bool truthy(const QVariant& value);
 // An amount in reais in words: 1234.5 → "mil, duzentos e trinta e quatro reais e cinquenta centavos".

@@ -277,7 +277,7 @@ private slots:
     void formats_data()
     {
         QTest::addColumn<QVariant>("value");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
         QTest::newRow("money default") << QVariant::fromValue(Currency::fromRaw(12345000)) << "" << "1.234,50";
         QTest::newRow("money rounds half up") << QVariant::fromValue(Currency::fromRaw(26750)) << "money" << "2,68";
@@ -304,9 +304,9 @@ private slots:
     void formats()
     {
         QFETCH(QVariant, value);
-        QFETCH(QString, spec);
+        QFETCH(QString, format);
         QFETCH(QString, expected);
-        QCOMPARE(report::formatValue(value, spec), expected);
+        QCOMPARE(report::formatValue(value, format), expected);
     }
 
     void headerDirectives_data()
