@@ -13,9 +13,7 @@
 int ProximoId(const QString& table, const QString& column, db::Query& query, const QString& condition)
 {
     query.close();
-    QString sql = QStringLiteral("select coalesce(max(") + column + QStringLiteral("),0)+1 as newid from ") + table;
-    if (!condition.isEmpty()) sql += QStringLiteral(" where ") + condition;
-    query.open(sql);
+    query.open(db::nextIdSql(table, column, condition));
     int id = query.field(QStringLiteral("newid")).toInt();
     query.close();
     return id;

@@ -13,11 +13,16 @@ void pauseAfterClash(int attempt)
     std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, ceilingMs)));
 }
 
+QString nextIdSql(const QString& table, const QString& column, const QString& condition)
+{
+    QString sql = QStringLiteral("select coalesce(max(") + column + QStringLiteral("),0)+1 as newid from ") + table;
+    if (!condition.isEmpty()) sql += QStringLiteral(" where ") + condition;
+    return sql;
+}
+
 qint64 nextId(Connection& conn, const QString& table, const QString& column, const QString& condition)
 {
-    QString sql = QStringLiteral("select coalesce(max(%1),0)+1 as newid from %2").arg(column, table);
-    if (!condition.isEmpty()) sql += QStringLiteral(" where ") + condition;
-    return conn.scalar(sql).toLongLong();
+    return conn.scalar(nextIdSql(table, column, condition)).toLongLong();
 }
 
 qint64 insertWithNextId(Connection& conn, const QString& table, const QString& column,

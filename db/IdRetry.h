@@ -30,8 +30,10 @@ auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1
     }
 }
 
-// "select coalesce(max(column),0)+1 from table [where condition]" on the
-// connection: the next id of a table, per company when the condition says so.
+// "select coalesce(max(column),0)+1 as newid from table [where condition]":
+// the next id of a table, per company when the condition says so.
+QString nextIdSql(const QString& table, const QString& column, const QString& condition = {});
+// Runs nextIdSql on the connection.
 qint64 nextId(Connection& conn, const QString& table, const QString& column, const QString& condition = {});
 
 // Runs insertSql (with the placeholder ":id" replaced by the next id) until it
