@@ -1,8 +1,8 @@
 #include "report/ReportDesigner.h"
 
-#include "core/Dialogs.h"
 #include "db/DbError.h"
 #include "report/ReportEngine.h"
+#include "ui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QDir>

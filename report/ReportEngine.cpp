@@ -1,11 +1,11 @@
 #include "report/ReportEngine.h"
 
-#include "core/Dialogs.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "report/Barcode.h"
 #include "report/ReportPreview.h"
 #include "report/ReportTemplate.h"
+#include "ui/Dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "report/ReportPreview.h"
 
-#include "core/Dialogs.h"
 #include "report/ReportEngine.h"
+#include "ui/Dialogs.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -9,20 +9,21 @@
 // screen is grabbed. Meant to run under a virtual display of 1366x768
 // (scripts/screenshots). The exit status is the number of steps that failed.
 
-#include "core/Application.h"
-#include "core/Startup.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
-#include "core/uLogCon.h"
-#include "core/uLogin.h"
-#include "core/uPrincipal.h"
 #include "report/ReportEngine.h"
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/clients/uCadCli.h"
 #include "screens/clients/uCliente.h"
+#include "screens/main/Startup.h"
+#include "screens/main/uLogCon.h"
+#include "screens/main/uLogin.h"
+#include "screens/main/uPrincipal.h"
 #include "screens/partners/uLisPar.h"
+#include "ui/Application.h"
+#include "ui/AbreForm.h"
 #include "ui/DbGrid.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "ui/BoundEditors.h"
 
-#include "core/Dialogs.h"
-#include "core/Form.h"
+#include "ui/Dialogs.h"
+#include "ui/Form.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "ui/ColumnChooser.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/DbGrid.h"
 
-#include "core/Dialogs.h"
 #include "ui/ColumnChooser.h"
 #include "ui/ColumnLayout.h"
+#include "ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

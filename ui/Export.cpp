@@ -1,7 +1,7 @@
 #include "ui/Export.h"
 #include "ui/ExportDetail.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

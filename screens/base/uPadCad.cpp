@@ -1,7 +1,7 @@
 #include "screens/base/uPadCad.h"
 
-#include "core/Dialogs.h"
 #include "core/dCon.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/Form.h"
 #include "db/RowSet.h"
 #include "ui/DbGrid.h"
 #include "ui/Export.h"
+#include "ui/Form.h"
 
 #include <QAction>
 #include <QGridLayout>

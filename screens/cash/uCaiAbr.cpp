@@ -1,12 +1,12 @@
 #include "screens/cash/uCaiAbr.h"
 
-#include "core/Dialogs.h"
-#include "core/Startup.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
 #include "screens/cash/Caixa.h"
 #include "screens/cash/uCaiDia.h"
 #include "ui/BoundEditors.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QFocusEvent>
 #include <QFormLayout>

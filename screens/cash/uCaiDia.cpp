@@ -1,13 +1,13 @@
 #include "screens/cash/uCaiDia.h"
 
-#include "core/AbreForm.h"
-#include "core/Dialogs.h"
-#include "core/Startup.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/cash/Caixa.h"
 #include "screens/cash/uCaiAbr.h"
+#include "ui/AbreForm.h"
 #include "ui/DbGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,10 +1,7 @@
 #include "screens/clients/uCadCli.h"
 
-#include "core/Startup.h"
-#include "core/AbreForm.h"
-#include "core/Dialogs.h"
-#include "core/IniFile.h"
 #include "core/dCon.h"
+#include "core/IniFile.h"
 #include "core/uFuncoes.h"
 #include "db/DbError.h"
 #include "db/IdRetry.h"
@@ -14,8 +11,11 @@
 #include "screens/clients/ClienteSql.h"
 #include "screens/clients/Cpf.h"
 #include "screens/clients/uCliente.h"
+#include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Form.h"
 #include "db/RowSet.h"
+#include "ui/Form.h"
 
 #include <QHash>
 #include <QList>

@@ -1,14 +1,14 @@
 #include "screens/clients/uCliente.h"
 
-#include "core/Startup.h"
-#include "core/AbreForm.h"
-#include "core/Dialogs.h"
 #include "core/dCon.h"
 #include "db/DbError.h"
 #include "report/ReportEngine.h"
 #include "screens/clients/ClienteSql.h"
 #include "screens/clients/uCadCli.h"
+#include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QHeaderView>
 #include <QAction>

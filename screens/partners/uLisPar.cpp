@@ -1,9 +1,9 @@
 #include "screens/partners/uLisPar.h"
 
-#include "core/Startup.h"
 #include "core/dCon.h"
 #include "screens/clients/ClienteSql.h"
 #include "ui/BoundEditors.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QHeaderView>
 #include <QAction>

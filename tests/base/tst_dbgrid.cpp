@@ -1,8 +1,8 @@
 #include "support/LocalRows.h"
 
-#include "core/Dialogs.h"
 #include "ui/ColumnChooser.h"
 #include "ui/DbGrid.h"
+#include "ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

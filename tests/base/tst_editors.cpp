@@ -1,7 +1,7 @@
 #include "support/LocalRows.h"
 
-#include "core/Dialogs.h"
 #include "ui/BoundEditors.h"
+#include "ui/Dialogs.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "ui/Export.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "core/Dialogs.h"
 #include "screens/base/uPadCad.h"
 #include "support/TestDb.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,13 +2,13 @@
 // offscreen from the daily summary's button as the user does it.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
 #include "report/ReportEngine.h"
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
 #include "ui/BoundEditors.h"
+#include "ui/Dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>

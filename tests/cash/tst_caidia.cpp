@@ -3,11 +3,11 @@
 // opening, a cancelled one, payments in cash and on credit, a closed period.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/cash/uCaiDia.h"
 #include "ui/DbGrid.h"
+#include "ui/Dialogs.h"
 
 #include <QFile>
 #include <QLabel>

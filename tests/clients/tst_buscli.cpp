@@ -2,12 +2,12 @@
 // the pick handed back in vCartCli, and nothing picked on Esc.
 #include "support/TestApp.h"
 
-#include "core/AbreForm.h"
-#include "core/Dialogs.h"
 #include "core/dCon.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/clients/uCliente.h"
+#include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QLineEdit>

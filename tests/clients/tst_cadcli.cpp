@@ -5,9 +5,8 @@
 #include "support/FakeHttpServer.h"
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
-#include "core/IniFile.h"
 #include "core/dCon.h"
+#include "core/IniFile.h"
 #include "core/uFuncoes.h"
 #include "db/Connection.h"
 #include "report/ReportEngine.h"
@@ -15,6 +14,7 @@
 #include "screens/clients/uCliente.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QComboBox>

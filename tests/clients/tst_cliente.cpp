@@ -2,13 +2,13 @@
 // search conditions, marking a client as deleted and the card printouts.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/clients/ClienteSql.h"
 #include "screens/clients/uCadCli.h"
 #include "screens/clients/uCliente.h"
 #include "ui/BoundEditors.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "core/Dialogs.h"
-#include "core/IniFile.h"
 #include "core/dCon.h"
+#include "core/IniFile.h"
 #include "core/uFuncoes.h"
-#include "core/uLogCon.h"
+#include "screens/main/uLogCon.h"
 #include "support/TestApp.h"
+#include "ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,12 +1,13 @@
-#include "core/Dialogs.h"
-#include "core/IniFile.h"
-#include "core/Startup.h"
 #include "core/dCon.h"
+#include "core/IniFile.h"
 #include "core/uFuncoes.h"
-#include "core/uLogCon.h"
-#include "core/uLogin.h"
-#include "core/uPrincipal.h"
+#include "screens/main/uLogCon.h"
+#include "screens/main/uLogin.h"
+#include "screens/main/uPrincipal.h"
 #include "support/TestApp.h"
+#include "ui/AbreForm.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 // search over names and specialities, nothing editable.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
 #include "core/dCon.h"
 #include "screens/clients/ClienteSql.h"
 #include "screens/partners/uLisPar.h"
+#include "ui/Dialogs.h"
 
 #include <QAction>
 #include <QFile>

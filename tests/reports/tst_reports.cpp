@@ -1,5 +1,4 @@
 // The report engine and the nine default templates, rendered against fixture rows.
-#include "core/Dialogs.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Literals.h"
@@ -9,6 +8,7 @@
 #include "report/ReportPreview.h"
 #include "report/ReportTemplate.h"
 #include "support/TestDb.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "core/Dialogs.h"
-#include "core/UpdateCheck.h"
 #include "core/dCon.h"
-#include "core/uAtualiza.h"
 #include "db/Literals.h"
+#include "screens/main/uAtualiza.h"
+#include "screens/main/UpdateCheck.h"
+#include "ui/Dialogs.h"
 
 #include "support/FakeHttpServer.h"
 #include "support/TestApp.h"

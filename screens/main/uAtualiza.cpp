@@ -1,9 +1,9 @@
-#include "core/uAtualiza.h"
+#include "screens/main/uAtualiza.h"
 
-#include "core/Dialogs.h"
 #include "core/dCon.h"
 #include "db/Literals.h"
 #include "db/Query.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

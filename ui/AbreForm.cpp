@@ -1,4 +1,4 @@
-#include "core/AbreForm.h"
+#include "ui/AbreForm.h"
 
 namespace {
 QPointer<QWidget> g_parent;

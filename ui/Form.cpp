@@ -1,6 +1,6 @@
-#include "core/Form.h"
-#include "core/Dialogs.h"
+#include "ui/Form.h"
 #include "db/DbError.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

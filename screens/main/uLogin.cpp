@@ -1,16 +1,17 @@
-#include "core/uLogin.h"
+#include "screens/main/uLogin.h"
 
-#include "core/AbreForm.h"
-#include "core/Dialogs.h"
+#include "core/dCon.h"
 #include "core/IniFile.h"
 #include "core/Journal.h"
-#include "core/Startup.h"
-#include "core/dCon.h"
 #include "core/uFuncoes.h"
-#include "core/uLogCon.h"
-#include "core/uPrincipal.h"
 #include "db/DbError.h"
 #include "db/Literals.h"
+#include "screens/main/uLogCon.h"
+#include "screens/main/uPrincipal.h"
+#include "ui/AbreForm.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/FieldHelpers.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,8 +1,8 @@
-#include "core/Application.h"
-#include "core/Startup.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
-#include "core/uPrincipal.h"
+#include "screens/main/Startup.h"
+#include "screens/main/uPrincipal.h"
+#include "ui/Application.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,18 +1,15 @@
-#include "core/Startup.h"
+#include "screens/main/Startup.h"
 
 #include "core/dCon.h"
-#include "core/uLogCon.h"
-#include "core/uLogin.h"
-#include "core/uPrincipal.h"
-#include "ui/BoundEditors.h"
+#include "screens/main/uLogCon.h"
+#include "screens/main/uLogin.h"
+#include "screens/main/uPrincipal.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QProxyStyle>
 #include <QScreen>
-#include <QStyleOption>
 
 QString TituloAplicacao(const QString& exeFileName)
 {
@@ -36,39 +33,6 @@ const QStringList& OrdemInicial()
     };
     return ordem;
 }
-
-namespace {
-
-QList<TelaRegistrada>& registro()
-{
-    static QList<TelaRegistrada> telas;
-    return telas;
-}
-
-std::function<void()>& encerramento()
-{
-    static std::function<void()> quit;
-    return quit;
-}
-
-} // namespace
-
-bool RegistraTela(const QString& nome, const QString& acao, std::function<void()> cria,
-                  std::function<void()> abre)
-{
-    registro().append({nome, acao, std::move(cria), std::move(abre)});
-    return true;
-}
-
-QList<TelaRegistrada> TelasRegistradas() { return registro(); }
-
-void EncerraAplicacao()
-{
-    if (encerramento()) encerramento()();
-    else QCoreApplication::quit();
-}
-
-void DefineEncerramento(std::function<void()> quit) { encerramento() = std::move(quit); }
 
 void IniciaAplicacao(const QString& exeFilePath)
 {
@@ -98,38 +62,4 @@ void IniciaAplicacao(const QString& exeFilePath)
 
     for (const TelaRegistrada& t : telas)
         if (!t.acao.isEmpty() && t.abre) fPrincipal->wire(t.acao, t.abre);
-}
-
-// ---- editing behaviours
-
-namespace {
-
-void forcaCaixa(QLineEdit* edit, ui::CharCase caixa)
-{
-    ui::EditOptions o;
-    o.charCase = caixa;
-    ui::setupLineEdit(edit, o);
-}
-
-class MascaraSenha : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter) return 0x25CF;
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
-
-} // namespace
-
-void CampoMinusculas(QLineEdit* edit) { forcaCaixa(edit, ui::CharCase::Lower); }
-void CampoMaiusculas(QLineEdit* edit) { forcaCaixa(edit, ui::CharCase::Upper); }
-
-void CampoSenha(QLineEdit* edit)
-{
-    auto* style = new MascaraSenha;
-    style->setParent(edit);
-    edit->setStyle(style);
-    edit->setEchoMode(QLineEdit::Password);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <functional>
 
 // The application object. Any database or other error that escapes an event
 // handler is shown in the error box and the application keeps running.
@@ -8,3 +9,8 @@ public:
     Application(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Ends the program (the event loop returns). Tests replace it to observe the
+// exit; an empty function restores the default.
+void EncerraAplicacao();
+void DefineEncerramento(std::function<void()> quit);

@@ -1,11 +1,11 @@
-#include "core/uLogCon.h"
+#include "screens/main/uLogCon.h"
 
-#include "core/Dialogs.h"
-#include "core/IniFile.h"
-#include "core/Startup.h"
 #include "core/dCon.h"
+#include "core/IniFile.h"
 #include "core/uFuncoes.h"
 #include "db/DbError.h"
+#include "ui/Dialogs.h"
+#include "ui/FieldHelpers.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QDialog>
 #include <QMetaObject>

@@ -1,10 +1,10 @@
-#include "core/uPrincipal.h"
+#include "screens/main/uPrincipal.h"
 
-#include "core/Dialogs.h"
-#include "core/Form.h"
-#include "core/Startup.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/Form.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "core/UpdateCheck.h"
+#include "screens/main/UpdateCheck.h"
 
-#include "core/AbreForm.h"
 #include "core/dCon.h"
-#include "core/uAtualiza.h"
-#include "core/uPrincipal.h"
 #include "db/Literals.h"
 #include "db/Query.h"
+#include "screens/main/uAtualiza.h"
+#include "screens/main/uPrincipal.h"
+#include "ui/AbreForm.h"
 
 #include <QTimer>
 
