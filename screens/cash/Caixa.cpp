@@ -4,6 +4,7 @@
 #include "db/Literals.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "report/ReportVariables.h"
 
 namespace Caixa {
 
@@ -182,14 +183,9 @@ quint64 FechaCaixa(db::Connection& conn, int empresa, int usuario, int caixa, co
 
 QVariant VariavelRelatorio(const QString& nome, const db::Connection& conn, int empresa, int usuario)
 {
-    if (nome == QLatin1String("vWhe"))
-        return QStringLiteral(" where cx.status = 1 and cx.empresa = ") + Q(empresa)
-            + QStringLiteral(" and cx.usuario = ") + Q(usuario);
-    if (nome == QLatin1String("vBas")) return conn.param(QStringLiteral("Database"));
-    if (nome == QLatin1String("vHos")) return conn.param(QStringLiteral("HostName"));
-    if (nome == QLatin1String("vPas")) return conn.param(QStringLiteral("Password"));
-    if (nome == QLatin1String("vUse")) return conn.param(QStringLiteral("User_Name"));
-    return {};
+    return report::VariavelComum(nome, conn,
+                                 QStringLiteral(" where cx.status = 1 and cx.empresa = ") + Q(empresa)
+                                     + QStringLiteral(" and cx.usuario = ") + Q(usuario));
 }
 
 QString FormataMoeda(db::Currency valor)

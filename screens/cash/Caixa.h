@@ -51,8 +51,9 @@ QString SqlInsereSaldoInicial(int id, int empresa, int caixa, const QString& des
 quint64 FechaCaixa(db::Connection& conn, int empresa, int usuario, int caixa, const QString& observacao);
 QString SqlFechaCaixa(int empresa, int usuario, int caixa, const QString& observacao);
 
-// The value the cash report asks for by name (vWhe, vBas, vHos, vPas, vUse);
-// an invalid variant for any other name.
+// The value the cash report asks for by name: vWhe selects the user's open
+// period, the connection's ones as every report answers them
+// (report/ReportVariables.h); an invalid variant for any other name.
 QVariant VariavelRelatorio(const QString& nome, const db::Connection& conn, int empresa, int usuario);
 
 // Money as the summary shows it: "R$ 1.234,50", "-R$ 10,00".
