@@ -1,12 +1,98 @@
 #include "screens/clients/ClienteSql.h"
 
 #include "db/Literals.h"
+#include "db/RowSet.h"
 
 namespace ClienteSql {
 
 QString base()
 {
     return QStringLiteral("select * from cliente ");
+}
+
+void declaraCampos(db::RowSet& rs)
+{
+    using db::FieldType;
+    auto campo = [&rs](const char* name, FieldType type, int size = 0, bool key = false) {
+        rs.addField(QString::fromLatin1(name), type, size, key);
+    };
+    campo("id", FieldType::Integer, 0, true);
+    campo("empresa", FieldType::Integer, 0, true);
+    campo("nome", FieldType::Text, 80);
+    campo("cpf", FieldType::Text, 20);
+    campo("dtnasc", FieldType::Date);
+    campo("sexo", FieldType::FixedText, 1);
+    campo("email", FieldType::Text, 100);
+    campo("senha", FieldType::Text, 35);
+    campo("telefone", FieldType::Text, 40);
+    campo("carteira", FieldType::Text, 60);
+    campo("tipo", FieldType::Integer);
+    campo("dthcadastro", FieldType::DateTime);
+    campo("excluido", FieldType::Integer);
+    campo("empusuexc", FieldType::Integer);
+    campo("usuexc", FieldType::Integer);
+    campo("dthexcluido", FieldType::DateTime);
+    campo("cartaosus", FieldType::Text, 45);
+    campo("filiacaomaterna", FieldType::Text, 100);
+    rs.setKeyFields({QStringLiteral("id"), QStringLiteral("empresa")});
+    rs.setTable(QStringLiteral("cliente"));
+}
+
+QVector<ui::GridColumn> colunas()
+{
+    return {
+        ui::GridColumn(QStringLiteral("Nome"), QStringLiteral("nome"), true, 400),
+        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 250),
+        ui::GridColumn(QStringLiteral("CPF"), QStringLiteral("cpf"), true, 120, {}, QStringLiteral("000.000.000-00")),
+        ui::GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 150),
+        ui::GridColumn(QStringLiteral("Dt. Nasc."), QStringLiteral("dtnasc"), true, 90, Qt::AlignCenter, {},
+                       QStringLiteral("dd/MM/yyyy")),
+        ui::GridColumn(QStringLiteral("Sexo"), QStringLiteral("sexo"), false, 45, Qt::AlignCenter),
+        ui::GridColumn(QStringLiteral("E-mail"), QStringLiteral("email"), false, 220),
+        ui::GridColumn(QStringLiteral("Dth Cadastro"), QStringLiteral("dthcadastro"), false, 130, Qt::AlignCenter, {},
+                       QStringLiteral("dd/MM/yyyy hh:mm")),
+    };
+}
+
+QString enderecos()
+{
+    return QStringLiteral("select * from cendereco where cliente = :cliente and empresa = :empresa order by id desc");
+}
+
+void declaraEnderecos(db::RowSet& rs)
+{
+    using db::FieldType;
+    auto campo = [&rs](const char* name, FieldType type, int size = 0, bool key = false) {
+        rs.addField(QString::fromLatin1(name), type, size, key);
+    };
+    campo("id", FieldType::Integer, 0, true);
+    campo("empresa", FieldType::Integer, 0, true);
+    campo("cliente", FieldType::Integer, 0, true);
+    campo("tipo", FieldType::Integer);
+    campo("cep", FieldType::Text, 10);
+    campo("logradouro", FieldType::Text, 80);
+    campo("numero", FieldType::Text, 15);
+    campo("complemento", FieldType::Text, 80);
+    campo("bairro", FieldType::Text, 60);
+    campo("cidade", FieldType::Text, 60);
+    campo("uf", FieldType::FixedText, 2);
+    campo("destinatario", FieldType::Text, 80);
+    rs.setKeyFields({QStringLiteral("id"), QStringLiteral("empresa"), QStringLiteral("cliente")});
+    rs.setTable(QStringLiteral("cendereco"));
+}
+
+QVector<ui::GridColumn> colunasEnderecos()
+{
+    return {
+        ui::GridColumn(QStringLiteral("CEP"), QStringLiteral("cep"), true, 80, Qt::AlignCenter,
+                       QStringLiteral("00000-000")),
+        ui::GridColumn(QStringLiteral("Logradouro"), QStringLiteral("logradouro"), true, 200),
+        ui::GridColumn(QStringLiteral("Número"), QStringLiteral("numero"), true, 60),
+        ui::GridColumn(QStringLiteral("Bairro"), QStringLiteral("bairro"), true, 120),
+        ui::GridColumn(QStringLiteral("Cidade"), QStringLiteral("cidade"), true, 120),
+        ui::GridColumn(QStringLiteral("UF"), QStringLiteral("uf"), true, 35, Qt::AlignCenter),
+        ui::GridColumn(QStringLiteral("Complemento"), QStringLiteral("complemento"), true, 150),
+    };
 }
 
 QString abertura()
@@ -105,37 +191,6 @@ QString cpfDuplicado(const QString& cpf, const QVariant& id, const QVariant& emp
         sql += QStringLiteral(" and not (id = ") + Q(id.toLongLong()) + QStringLiteral(" and empresa = ")
                + Q(empresa.isNull() ? 0 : empresa.toLongLong()) + QStringLiteral(")");
     return sql;
-}
-
-QString parceirosBase(int empresa)
-{
-    return QStringLiteral(
-               "SELECT p.id,case when pm.id is null then p.nome else concat(p.nome,\" - \",pm.nome) end as nome, "
-               "p.telefone,p.fatendimento, coalesce(pm.especialidade, p.especialidade) as especialidade "
-               "FROM parceiro p left join pmedico pm on p.id = pm.parceiro "
-               "left join pservico ps on p.id = ps.parceiro left join servico se on ps.servico = se.id "
-               "where ps.status = 1 and se.empresa = ")
-           + QString::number(empresa);
-}
-
-QString parceirosCondicao(const QString& busca)
-{
-    const QString t = busca.trimmed();
-    if (t.isEmpty()) return {};
-    const QString like = likeContem(t);
-    return QStringLiteral(" and (p.nome") + like + QStringLiteral(" or p.especialidade") + like
-           + QStringLiteral(" or pm.especialidade") + like + QStringLiteral(" or pm.nome") + like
-           + QStringLiteral(") ");
-}
-
-QString parceirosOrdem()
-{
-    return QStringLiteral(" group by p.id, pm.id order by p.nome");
-}
-
-QString parceiros(int empresa, const QString& busca)
-{
-    return parceirosBase(empresa) + parceirosCondicao(busca) + parceirosOrdem();
 }
 
 } // namespace ClienteSql

@@ -1,13 +1,22 @@
 #pragma once
+#include "ui/RowSetModel.h"
+
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
-// Statements of the client and partner screens, built as text so that they can
+namespace db { class RowSet; }
+
+// Statements of the client screens, built as text so that they can
 // be checked without a window. Every typed value goes through Q().
 namespace ClienteSql {
 
 // "select * from cliente "
 QString base();
+// The fields of base()'s rows, written back to cliente by id and company.
+void declaraCampos(db::RowSet& rs);
+// The client list's grid columns.
+QVector<ui::GridColumn> colunas();
 // The opening list: the 100 most recently registered clients not deleted.
 QString abertura();
 
@@ -27,18 +36,18 @@ QString condicaoCarteira(const QString& carteira);
 // already has an id is left out of its own check.
 QString cpfDuplicado(const QString& cpf, const QVariant& id, const QVariant& empresa);
 
+// A client's addresses, newest first (parameters :cliente and :empresa), their
+// fields written back to cendereco by id, company and client, and the columns
+// of the registration window's address grid.
+QString enderecos();
+void declaraEnderecos(db::RowSet& rs);
+QVector<ui::GridColumn> colunasEnderecos();
+
 // The LIKE operand for "contains these words in this order": blanks become "%".
 // Sets *escaped when a typed character had to be escaped (the caller then
 // names the escape character).
 QString padraoContem(const QString& text, bool* escaped = nullptr);
 // " LIKE <pattern>" with its ESCAPE clause when one is needed.
 QString likeContem(const QString& text);
-
-// ---- partner list
-QString parceirosBase(int empresa);
-// The search over partner and physician names and specialities; empty for a blank text.
-QString parceirosCondicao(const QString& busca);
-QString parceirosOrdem();
-QString parceiros(int empresa, const QString& busca);
 
 } // namespace ClienteSql

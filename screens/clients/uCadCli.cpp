@@ -213,16 +213,7 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     JvDBGrid1 = new ui::DbGrid(tsEndereco);
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
     JvDBGrid1->setRowSet(&cdsEnde);
-    JvDBGrid1->setColumns({
-        ui::GridColumn(QStringLiteral("CEP"), QStringLiteral("cep"), true, 80, Qt::AlignCenter,
-                       QStringLiteral("00000-000")),
-        ui::GridColumn(QStringLiteral("Logradouro"), QStringLiteral("logradouro"), true, 200),
-        ui::GridColumn(QStringLiteral("Número"), QStringLiteral("numero"), true, 60),
-        ui::GridColumn(QStringLiteral("Bairro"), QStringLiteral("bairro"), true, 120),
-        ui::GridColumn(QStringLiteral("Cidade"), QStringLiteral("cidade"), true, 120),
-        ui::GridColumn(QStringLiteral("UF"), QStringLiteral("uf"), true, 35, Qt::AlignCenter),
-        ui::GridColumn(QStringLiteral("Complemento"), QStringLiteral("complemento"), true, 150),
-    });
+    JvDBGrid1->setColumns(ClienteSql::colunasEnderecos());
     JvDBGrid1->setMinimumHeight(110);
     ve->addWidget(JvDBGrid1, 1);
 
@@ -263,28 +254,8 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
 
     // ---- addresses row set
     cdsEnde.setConnection(dmCon ? &dmCon->SQLConexao : nullptr);
-    cdsEnde.setSql(QStringLiteral("select * from cendereco where cliente = :cliente and empresa = :empresa order by id desc"));
-    {
-        using db::FieldDef;
-        using db::FieldType;
-        auto campo = [this](const char* name, FieldType type, int size = 0, bool key = false) {
-            cdsEnde.addField(QString::fromLatin1(name), type, size, key);
-        };
-        campo("id", FieldType::Integer, 0, true);
-        campo("empresa", FieldType::Integer, 0, true);
-        campo("cliente", FieldType::Integer, 0, true);
-        campo("tipo", FieldType::Integer);
-        campo("cep", FieldType::Text, 10);
-        campo("logradouro", FieldType::Text, 80);
-        campo("numero", FieldType::Text, 15);
-        campo("complemento", FieldType::Text, 80);
-        campo("bairro", FieldType::Text, 60);
-        campo("cidade", FieldType::Text, 60);
-        campo("uf", FieldType::FixedText, 2);
-        campo("destinatario", FieldType::Text, 80);
-    }
-    cdsEnde.setKeyFields({QStringLiteral("id"), QStringLiteral("empresa"), QStringLiteral("cliente")});
-    cdsEnde.setTable(QStringLiteral("cendereco"));
+    cdsEnde.setSql(ClienteSql::enderecos());
+    ClienteSql::declaraEnderecos(cdsEnde);
     cdsEnde.onNewRecord = [this](db::RowSet&) { cdsEndeNewRecord(); };
     cdsEnde.onBeforePost = [this](db::RowSet&) { return cdsEndeBeforePost(); };
     connect(&cdsEnde, &db::RowSet::stateChanged, this, [this] { guarded([this] { dsEndeStateChange(); }); });

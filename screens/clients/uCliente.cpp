@@ -3,6 +3,7 @@
 #include "core/dCon.h"
 #include "db/DbError.h"
 #include "report/ReportEngine.h"
+#include "report/ReportVariables.h"
 #include "screens/clients/ClienteSql.h"
 #include "screens/clients/uCadCli.h"
 #include "ui/AbreForm.h"
@@ -39,45 +40,10 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
     resize(1100, 640);
 
     // ---- rows: the client table, identified by id and company
-    using db::FieldDef;
-    using db::FieldType;
-    auto campo = [this](const char* name, FieldType type, int size = 0, bool key = false) {
-        cdsCad.addField(QString::fromLatin1(name), type, size, key);
-    };
-    campo("id", FieldType::Integer, 0, true);
-    campo("empresa", FieldType::Integer, 0, true);
-    campo("nome", FieldType::Text, 80);
-    campo("cpf", FieldType::Text, 20);
-    campo("dtnasc", FieldType::Date);
-    campo("sexo", FieldType::FixedText, 1);
-    campo("email", FieldType::Text, 100);
-    campo("senha", FieldType::Text, 35);
-    campo("telefone", FieldType::Text, 40);
-    campo("carteira", FieldType::Text, 60);
-    campo("tipo", FieldType::Integer);
-    campo("dthcadastro", FieldType::DateTime);
-    campo("excluido", FieldType::Integer);
-    campo("empusuexc", FieldType::Integer);
-    campo("usuexc", FieldType::Integer);
-    campo("dthexcluido", FieldType::DateTime);
-    campo("cartaosus", FieldType::Text, 45);
-    campo("filiacaomaterna", FieldType::Text, 100);
-    cdsCad.setKeyFields({QStringLiteral("id"), QStringLiteral("empresa")});
-    cdsCad.setTable(QStringLiteral("cliente"));
+    ClienteSql::declaraCampos(cdsCad);
     cdsCad.onNewRecord = [this](db::RowSet&) { cdsCadNewRecord(); };
 
-    grCad->setColumns({
-        ui::GridColumn(QStringLiteral("Nome"), QStringLiteral("nome"), true, 400),
-        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 250),
-        ui::GridColumn(QStringLiteral("CPF"), QStringLiteral("cpf"), true, 120, {}, QStringLiteral("000.000.000-00")),
-        ui::GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 150),
-        ui::GridColumn(QStringLiteral("Dt. Nasc."), QStringLiteral("dtnasc"), true, 90, Qt::AlignCenter, {},
-                       QStringLiteral("dd/MM/yyyy")),
-        ui::GridColumn(QStringLiteral("Sexo"), QStringLiteral("sexo"), false, 45, Qt::AlignCenter),
-        ui::GridColumn(QStringLiteral("E-mail"), QStringLiteral("email"), false, 220),
-        ui::GridColumn(QStringLiteral("Dth Cadastro"), QStringLiteral("dthcadastro"), false, 130, Qt::AlignCenter, {},
-                       QStringLiteral("dd/MM/yyyy hh:mm")),
-    });
+    grCad->setColumns(ClienteSql::colunas());
     // No empty strip at the right of the grid.
     grCad->horizontalHeader()->setStretchLastSection(true);
 
@@ -285,13 +251,6 @@ void TfCliente::acExpCartExecute()
 
 QVariant TfCliente::frxRelGetValue(const QString& name) const
 {
-    const QString n = name.toLower();
-    if (n == QLatin1String("vwhe")) return vWhe;
-    if (!dmCon) return {};
-    const db::Connection& c = dmCon->SQLConexao;
-    if (n == QLatin1String("vbas")) return c.param(QStringLiteral("Database"));
-    if (n == QLatin1String("vhos")) return c.param(QStringLiteral("HostName"));
-    if (n == QLatin1String("vpas")) return c.param(QStringLiteral("Password"));
-    if (n == QLatin1String("vuse")) return c.param(QStringLiteral("User_Name"));
-    return {};
+    if (!dmCon) return name.compare(QLatin1String("vWhe"), Qt::CaseInsensitive) == 0 ? QVariant(vWhe) : QVariant();
+    return report::VariavelComum(name, dmCon->SQLConexao, vWhe);
 }

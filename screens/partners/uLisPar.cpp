@@ -1,7 +1,7 @@
 #include "screens/partners/uLisPar.h"
 
 #include "core/dCon.h"
-#include "screens/clients/ClienteSql.h"
+#include "screens/partners/ParceiroSql.h"
 #include "ui/BoundEditors.h"
 #include "ui/ScreenRegistry.h"
 
@@ -24,12 +24,7 @@ TfLisPar::TfLisPar(QWidget* parent) : TfPadCad(parent)
     acNovo->setVisible(false);
     acEditar->setVisible(false);
 
-    grCad->setColumns({
-        ui::GridColumn(QStringLiteral("Parceiro"), QStringLiteral("nome"), true, 370),
-        ui::GridColumn(QStringLiteral("Telefone"), QStringLiteral("telefone"), true, 225),
-        ui::GridColumn(QStringLiteral("Atendimento"), QStringLiteral("fatendimento"), true, 390),
-        ui::GridColumn(QStringLiteral("Especialidade"), QStringLiteral("especialidade"), true, 235),
-    });
+    grCad->setColumns(ParceiroSql::colunas());
     // The last column takes the rest of the width: long specialities show whole.
     grCad->horizontalHeader()->setStretchLastSection(true);
 
@@ -56,18 +51,18 @@ TfLisPar::~TfLisPar()
 
 void TfLisPar::FormShow()
 {
-    vSql = ClienteSql::parceirosBase(dmCon->vEmpUser);
+    vSql = ParceiroSql::base(dmCon->vEmpUser);
     cdsCad.close();
-    cdsCad.open(vSql + ClienteSql::parceirosOrdem());
+    cdsCad.open(vSql + ParceiroSql::ordem());
     grCad->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
     edBusca->setFocus();
 }
 
 void TfLisPar::btPesquisarClick()
 {
-    vWhe = ClienteSql::parceirosCondicao(edBusca->text());
+    vWhe = ParceiroSql::condicao(edBusca->text());
     cdsCad.close();
-    cdsCad.open(vSql + vWhe + ClienteSql::parceirosOrdem());
+    cdsCad.open(vSql + vWhe + ParceiroSql::ordem());
     grCad->setFocus();
 }
 

@@ -1,5 +1,6 @@
 // Opening and closing a cash register period through the window, driven
 // offscreen from the daily summary's button as the user does it.
+#include "support/ModalDriver.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
@@ -22,23 +23,11 @@ class TestCaiAbr : public QObject {
     std::unique_ptr<TestApp> app;
     TdmCon* dm = nullptr;
 
-    QVariant um(const QString& sql) { return dm->SQLConexao.scalar(sql); }
 
     // Clicks the summary's button; `acoes` drives the window while it is shown.
     void naJanela(const std::function<void(TfCaiAbr*)>& acoes)
     {
-        bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            auto* f = qobject_cast<TfCaiAbr*>(d);
-            QVERIFY(f);
-            visto = true;
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
-            acoes(f);
-        });
-        fCaiDia->btCaixa->click();
-        Dialogs::setModalHook({});
-        QVERIFY(visto);
+        QCOMPARE(driveModal<TfCaiAbr>([] { fCaiDia->btCaixa->click(); }, acoes), 1);
         QVERIFY(!fCaiAbr->isVisible());
     }
 
@@ -104,16 +93,16 @@ private slots:
             if (f->isVisible()) f->btCanAbr->click();
         });
         QCOMPARE(Dialogs::messages(), mensagens);
-        QCOMPARE(um("select count(*) from caixas").toInt(), abre ? 1 : 0);
-        QCOMPARE(um("select count(*) from fluxocaixa").toInt(), abre ? 1 : 0);
+        QCOMPARE(app->um("select count(*) from caixas").toInt(), abre ? 1 : 0);
+        QCOMPARE(app->um("select count(*) from fluxocaixa").toInt(), abre ? 1 : 0);
         QCOMPARE(SeparadorDecimal(), QChar(','));
         if (!abre) {
             QCOMPARE(fCaiDia->btCaixa->text(), QStringLiteral("Abrir Caixa"));
             return;
         }
-        QCOMPARE(um("select concat_ws('|', id, empresa, usuario, status) from caixas").toString(),
+        QCOMPARE(app->um("select concat_ws('|', id, empresa, usuario, status) from caixas").toString(),
                  QStringLiteral("1|1|5|0"));
-        QCOMPARE(um("select concat_ws('|', caixa, lancamento, historico, tipo, tiplanc, cast(valor * 100 as signed))"
+        QCOMPARE(app->um("select concat_ws('|', caixa, lancamento, historico, tipo, tiplanc, cast(valor * 100 as signed))"
                     " from fluxocaixa").toString(),
                  QStringLiteral("1|CX-1|%1|C|1|%2").arg(descricao).arg(qRound64(valor * 100)));
         // The summary reloads and shows the new period.
@@ -142,7 +131,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), f->Edit1);
             f->btCanAbr->click();
         });
-        QCOMPARE(um("select count(*) from caixas").toInt(), 0);
+        QCOMPARE(app->um("select count(*) from caixas").toInt(), 0);
     }
 
     // Typing goes upper case; a description cleared and left comes back.
@@ -166,7 +155,7 @@ private slots:
             QTest::mouseClick(f->btAbrir, Qt::LeftButton);
         });
         QCOMPARE(Dialogs::messages(), QStringList{"Deseja Abrir o Caixa?"});
-        QCOMPARE(um("select historico from fluxocaixa").toString(), gravado);
+        QCOMPARE(app->um("select historico from fluxocaixa").toString(), gravado);
     }
 
     // Enter moves on as Tab does; Esc closes and the fields are cleared.
@@ -185,7 +174,7 @@ private slots:
             QCOMPARE(f->Edit1->text(), QString());
         });
         QVERIFY(Dialogs::messages().isEmpty());
-        QCOMPARE(um("select count(*) from caixas").toInt(), 0);
+        QCOMPARE(app->um("select count(*) from caixas").toInt(), 0);
     }
 
     // A period left open from an earlier day is offered for closing; closing
@@ -223,10 +212,10 @@ private slots:
             QCOMPARE(f->JvMemo1->toPlainText(), QString());
         });
         QCOMPARE(Dialogs::messages(), QStringList{"Deseja Fechar o Caixa?"});
-        QCOMPARE(um("select concat_ws('|', status, dthfechamento is not null, observacao) from caixas where id = 3")
+        QCOMPARE(app->um("select concat_ws('|', status, dthfechamento is not null, observacao) from caixas where id = 3")
                      .toString(),
                  resposta ? QStringLiteral("1|1|sobra\r\nconferido por 'Ana'") : QStringLiteral("0|0"));
-        QCOMPARE(um("select status from caixas where id = 4").toInt(), 0);    // another user's
+        QCOMPARE(app->um("select status from caixas where id = 4").toInt(), 0);    // another user's
         QCOMPARE(app->printed.size(), resposta ? 1 : 0);
         if (!resposta) {
             QCOMPARE(fCaiDia->btCaixa->text(), QStringLiteral("Fechar Caixa"));

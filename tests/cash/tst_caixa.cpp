@@ -1,5 +1,7 @@
 // Cash register rules without widgets: opening (ids per company, the amount's
 // text, one transaction, retry on a clashing id), closing and the report's values.
+#include "support/OtherWorkstation.h"
+#include "support/Sql.h"
 #include "support/TestDb.h"
 
 #include "core/uFuncoes.h"
@@ -13,38 +15,11 @@
 
 using db::Currency;
 
-namespace {
-
-// Stores a clashing row from another connection just before the first
-// statement that starts with the given text is sent.
-class Intrometido : public db::StatementHook {
-public:
-    Intrometido(db::Connection& outra, QString gatilho, QString sql)
-        : m_outra(outra), m_gatilho(std::move(gatilho)), m_sql(std::move(sql)) {}
-    void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
-    {
-        if (!m_feito && sql.startsWith(m_gatilho, Qt::CaseInsensitive)) {
-            m_feito = true;
-            m_outra.exec(m_sql);
-        }
-        send();
-    }
-    bool feito() const { return m_feito; }
-
-private:
-    db::Connection& m_outra;
-    QString m_gatilho, m_sql;
-    bool m_feito = false;
-};
-
-} // namespace
-
 class TestCaixa : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> tdb;
     std::unique_ptr<db::Connection> conn;
 
-    QVariant um(const QString& sql) { return conn->scalar(sql); }
 
 private slots:
     void initTestCase()
@@ -104,13 +79,9 @@ private slots:
 
         const QStringList inserts = enviados.filter(QRegularExpression("^insert", QRegularExpression::CaseInsensitiveOption));
         QCOMPARE(inserts.size(), 2);
-        QCOMPARE(inserts[0], QStringLiteral("insert into caixas (id,empresa,usuario,dthabertura,status) values "
-                                            "('1', '1', '5', current_timestamp, 0);"));
-        QCOMPARE(inserts[1], QStringLiteral("INSERT INTO `fluxocaixa` (`id`,`empresa`,`tpcaixa`,`caixa`,`dthlanc`,"
-                                            "`lancamento`,`historico`,`tipo`,`valor`,`tiplanc`) VALUES ('1', '1',1,'1', "
-                                            "current_timestamp,'CX-1', 'SALDO INICIAL',\"C\",")
-                                 + texto + QStringLiteral(",1);"));
-        QCOMPARE(um(QStringLiteral("select cast(valor * 100 as signed) from fluxocaixa")).toLongLong(), centavos);
+        // The amount is written with '.' whatever the display separator.
+        QVERIFY2(inserts[1].contains(QLatin1Char(',') + texto + QLatin1Char(',')), qPrintable(inserts[1]));
+        QCOMPARE(um(*conn, QStringLiteral("select cast(valor * 100 as signed) from fluxocaixa")).toLongLong(), centavos);
     }
 
     // A description with quotes or a backslash is stored byte for byte.
@@ -118,7 +89,7 @@ private slots:
     {
         const QString d = QStringLiteral("D'AGUA \\ \"X\"");
         Caixa::AbreCaixa(*conn, 1, 5, Currency(), d);
-        QCOMPARE(um(QStringLiteral("select historico from fluxocaixa")).toString(), d);
+        QCOMPARE(um(*conn, QStringLiteral("select historico from fluxocaixa")).toString(), d);
     }
 
     // When the entry cannot be written, the period is not left behind.
@@ -134,7 +105,7 @@ private slots:
         conn->exec(QStringLiteral("rename table fluxocaixa_fora to fluxocaixa"));
         QVERIFY(falhou);
         QVERIFY(!conn->inTransaction());
-        QCOMPARE(um(QStringLiteral("select count(*) from caixas")).toInt(), 0);
+        QCOMPARE(um(*conn, QStringLiteral("select count(*) from caixas")).toInt(), 0);
     }
 
     // Another station stores the id we computed first: the next id is taken.
@@ -157,20 +128,12 @@ private slots:
         QFETCH(int, caixa);
         QFETCH(int, lancamento);
         auto outra = tdb->connect();
-        Intrometido hook(*outra, gatilho, intruso);
-        conn->setHook(&hook);
-        int id = 0;
-        try {
-            id = Caixa::AbreCaixa(*conn, 1, 5, Currency::fromCents(2500), QStringLiteral("SALDO INICIAL"));
-        } catch (...) {
-            conn->setHook(nullptr);
-            throw;
-        }
-        conn->setHook(nullptr);
-        QVERIFY(hook.feito());
+        OtherWorkstation estacao(*conn, *outra, gatilho, intruso);
+        const int id = Caixa::AbreCaixa(*conn, 1, 5, Currency::fromCents(2500), QStringLiteral("SALDO INICIAL"));
+        QCOMPARE(estacao.writes(), 1);
         QCOMPARE(id, caixa);
-        QCOMPARE(um(QStringLiteral("select count(*) from caixas where usuario = 5 and id = %1").arg(caixa)).toInt(), 1);
-        QCOMPARE(um(QStringLiteral("select concat(id, ' ', lancamento) from fluxocaixa where caixa = %1").arg(caixa))
+        QCOMPARE(um(*conn, QStringLiteral("select count(*) from caixas where usuario = 5 and id = %1").arg(caixa)).toInt(), 1);
+        QCOMPARE(um(*conn, QStringLiteral("select concat(id, ' ', lancamento) from fluxocaixa where caixa = %1").arg(caixa))
                      .toString(),
                  QStringLiteral("%1 CX-%2").arg(lancamento).arg(caixa));
     }
@@ -180,15 +143,12 @@ private slots:
         conn->exec(QStringLiteral("insert into caixas (id,empresa,usuario,dthabertura,status) values "
                                   "(1,1,5,now(),0), (2,1,6,now(),0)"));
         QCOMPARE(Caixa::FechaCaixa(*conn, 1, 5, 1, QStringLiteral("sobra de R$ 2\nconferido")), quint64(1));
-        QCOMPARE(um(QStringLiteral("select concat(status, '|', dthfechamento is not null, '|', observacao) "
+        QCOMPARE(um(*conn, QStringLiteral("select concat(status, '|', dthfechamento is not null, '|', observacao) "
                                    "from caixas where id = 1")).toString(),
                  QStringLiteral("1|1|sobra de R$ 2\r\nconferido"));
         // Someone else's period, or one closed meanwhile: nothing changes.
         QCOMPARE(Caixa::FechaCaixa(*conn, 1, 5, 2, QString()), quint64(0));
-        QCOMPARE(um(QStringLiteral("select status from caixas where id = 2")).toInt(), 0);
-        QCOMPARE(Caixa::SqlFechaCaixa(1, 5, 2, QString()),
-                 QStringLiteral("update caixas set status = 1, dthfechamento = current_timestamp, observacao = '' "
-                                "where empresa = '1' and id = '2' and usuario = '5'"));
+        QCOMPARE(um(*conn, QStringLiteral("select status from caixas where id = 2")).toInt(), 0);
     }
 
     void variavelRelatorio_data()

@@ -1,5 +1,6 @@
 // The client search dialog as other screens use it: a fresh modal showing,
 // the pick handed back in vCartCli, and nothing picked on Esc.
+#include "support/ModalDriver.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
@@ -22,18 +23,7 @@ class TestBusCli : public QObject {
     // Opens the dialog as a calling screen does and runs `acoes` while it is shown.
     void busca(const std::function<void(TfBusCli*)>& acoes)
     {
-        bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            auto* f = qobject_cast<TfBusCli*>(d);
-            QVERIFY(f);
-            visto = true;
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
-            acoes(f);
-        });
-        AbreFormModal<TfBusCli>();
-        Dialogs::setModalHook({});
-        QVERIFY(visto);
+        QCOMPARE(driveModal<TfBusCli>([] { AbreFormModal<TfBusCli>(); }, acoes), 1);
     }
 
 private slots:

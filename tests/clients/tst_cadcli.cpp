@@ -3,6 +3,9 @@
 // server, the CPF check, saving (one transaction, retried on a key clash),
 // cancelling and closing.
 #include "support/FakeHttpServer.h"
+#include "support/ModalDriver.h"
+#include "support/OtherWorkstation.h"
+#include "support/Sql.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
@@ -27,31 +30,23 @@
 
 namespace {
 
-// Another workstation: stores a client with the id about to be used, just
-// before this workstation's insert reaches the server (or, with
-// enderecoDoCliente set, an address of that client with the next number).
-class OutraEstacao : public db::StatementHook {
-public:
-    db::Connection* outra = nullptr;
-    int vezes = 0;
-    int enderecoDoCliente = 0;
-    void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
-    {
-        if (vezes > 0 && enderecoDoCliente && sql.startsWith(QLatin1String("INSERT INTO cendereco"))) {
-            --vezes;
-            const int id = outra->scalar("select coalesce(max(id),0)+1 from cendereco where empresa = 1").toInt();
-            outra->exec(QStringLiteral("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
-                                       "values (%1, 1, %2, 'OUTRA ESTACAO', '1', 'RECIFE', 'PE')").arg(id).arg(enderecoDoCliente));
-        }
-        if (vezes > 0 && !enderecoDoCliente && sql.startsWith(QLatin1String("INSERT INTO cliente"))) {
-            --vezes;
-            const int id = outra->scalar("select coalesce(max(id),0)+1 from cliente where empresa = 1").toInt();
-            outra->exec(QStringLiteral("insert into cliente (id, empresa, nome, sexo, senha, carteira, tipo) values "
-                                       "(%1, 1, 'OUTRA ESTACAO', 'M', 'x', 'OUTRA%1', 0)").arg(id));
-        }
-        send();
-    }
-};
+// Another workstation storing, just before this one's first insert of a client
+// (or of an address of `cliente`), a row with the number about to be used.
+std::unique_ptr<OtherWorkstation> outraEstacao(db::Connection& vigiada, db::Connection& outra, int cliente = 0)
+{
+    if (cliente)
+        return std::make_unique<OtherWorkstation>(vigiada, outra, "INSERT INTO cendereco", [cliente](db::Connection& c) {
+            c.exec(QStringLiteral("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
+                                  "values (%1, 1, %2, 'OUTRA ESTACAO', '1', 'RECIFE', 'PE')")
+                       .arg(proximoId(c, "cendereco", 1))
+                       .arg(cliente));
+        });
+    return std::make_unique<OtherWorkstation>(vigiada, outra, "INSERT INTO cliente", [](db::Connection& c) {
+        c.exec(QStringLiteral("insert into cliente (id, empresa, nome, sexo, senha, carteira, tipo) values "
+                              "(%1, 1, 'OUTRA ESTACAO', 'M', 'x', 'OUTRA%1', 0)")
+                   .arg(proximoId(c, "cliente", 1)));
+    });
+}
 
 } // namespace
 
@@ -60,8 +55,7 @@ class TestCadCli : public QObject {
     std::unique_ptr<TestApp> app;
     QStringList mensagens;      // messages seen while the window was open
 
-    QVariant um(const QString& sql) { return app->dm().SQLConexao.scalar(sql); }
-    int proximo(const char* tabela) { return um(QStringLiteral("select coalesce(max(id),0)+1 from %1 where empresa = 1").arg(tabela)).toInt(); }
+    int proximo(const char* tabela) { return proximoId(app->dm().SQLConexao, tabela, 1); }
 
     static void digita(QWidget* w, const QString& text)
     {
@@ -77,30 +71,24 @@ class TestCadCli : public QObject {
     // client found by the name) and runs `acoes` while it is shown.
     void noCadastro(const QString& editar, const std::function<void(TfCadCli*)>& acoes)
     {
-        bool visto = false;
         mensagens.clear();
-        Dialogs::setModalHook([&](QDialog* d) {
-            QCOMPARE(d, static_cast<QDialog*>(fCadCli));
-            visto = true;
-            fCadCli->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(fCadCli));
-            acoes(fCadCli);
-            mensagens = Dialogs::messages();
-            if (fCadCli->isVisible()) {     // leave nothing behind for the next case
-                Dialogs::queueAnswer(true);
-                fCadCli->closeForm();
-            }
-        });
-        if (editar.isEmpty()) {
-            fCliente->acNovo->trigger();
-        } else {
+        if (!editar.isEmpty()) {
             fCliente->edNome->setText(editar);
             fCliente->btPesquisar->click();
             QCOMPARE(fCliente->cdsCad.rowCount(), 1);
-            fCliente->acEditar->trigger();
         }
-        Dialogs::setModalHook({});
-        QVERIFY(visto);
+        const int vistos = driveModal<TfCadCli>(
+            [&] { (editar.isEmpty() ? fCliente->acNovo : fCliente->acEditar)->trigger(); },
+            [&](TfCadCli* f) {
+                QCOMPARE(f, fCadCli);
+                acoes(f);
+                mensagens = Dialogs::messages();
+                if (f->isVisible()) {     // leave nothing behind for the next case
+                    Dialogs::queueAnswer(true);
+                    f->closeForm();
+                }
+            });
+        QCOMPARE(vistos, 1);
         QVERIFY(!fCadCli->isVisible());
         QVERIFY(!fCliente->cdsCad.isEditing());
     }
@@ -147,7 +135,7 @@ private slots:
     {
         const int id = proximo("cliente");
         const int n = proximo("cendereco");
-        const int clientes = um("select count(*) from cliente").toInt();
+        const int clientes = app->um("select count(*) from cliente").toInt();
         noCadastro({}, [&](TfCadCli* f) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Cliente"));
             QCOMPARE(f->DBRadioGroup1->value().toString(), QStringLiteral("M"));
@@ -166,7 +154,7 @@ private slots:
             QVERIFY(!f->isVisible());
         });
         QCOMPARE(mensagens, QStringList{"Imprimir Carteirinha?"});
-        QCOMPARE(um("select count(*) from cliente").toInt(), clientes + 1);
+        QCOMPARE(app->um("select count(*) from cliente").toInt(), clientes + 1);
         auto rs = app->dm().SQLConexao.select(QStringLiteral(
             "select nome, sexo, tipo, senha, carteira, timestampdiff(second, dthcadastro, now()), telefone, dtnasc "
             "from cliente where id = %1 and empresa = 1").arg(id));
@@ -174,7 +162,7 @@ private slots:
         QCOMPARE(rs->value(0).toString(), QStringLiteral("JOANA DE TESTE"));
         QCOMPARE(rs->value(1).toString(), QStringLiteral("F"));
         QCOMPARE(rs->value(2).toInt(), 0);
-        QCOMPARE(rs->value(3).toString(), um("select senha from cliente where id = 1 and empresa = 1").toString());
+        QCOMPARE(rs->value(3).toString(), app->um("select senha from cliente where id = 1 and empresa = 1").toString());
         QCOMPARE(rs->value(3).toString(), HashMD5(QStringLiteral("5B7E2A9D0C4F61E3A8D27B5C90E4F1A6")));
         const QString carteira = rs->value(4).toString();
         QCOMPARE(carteira.size(), 15);
@@ -222,13 +210,13 @@ private slots:
         });
         // Leaving the CEP of the edited address asks about the lookup; no card question.
         QCOMPARE(mensagens, (QStringList{"Excluir Endereço?", "Deseja procurar endereço nos Correios?"}));
-        QCOMPARE(um("select count(*) from cendereco where empresa = 1 and cliente = 3").toInt(), 1);
+        QCOMPARE(app->um("select count(*) from cendereco where empresa = 1 and cliente = 3").toInt(), 1);
         QVERIFY(app->printed.isEmpty());
         auto d = app->dm().SQLConexao.select(antes);
         QVERIFY(d->next());
         for (int i = 0; i < 5; ++i) QCOMPARE(d->value(i), a->value(i));
-        QCOMPARE(um("select telefone from cliente where id = 3 and empresa = 1").toString(), QStringLiteral("(71) 3333-4444"));
-        QCOMPARE(um("select numero from cendereco where empresa = 1 and cliente = 3").toString(), QStringLiteral("99A"));
+        QCOMPARE(app->um("select telefone from cliente where id = 3 and empresa = 1").toString(), QStringLiteral("(71) 3333-4444"));
+        QCOMPARE(app->um("select numero from cendereco where empresa = 1 and cliente = 3").toString(), QStringLiteral("99A"));
     }
 
     void validacaoCliente_data()
@@ -249,7 +237,7 @@ private slots:
         QFETCH(QString, data);
         QFETCH(QString, mensagem);
         QFETCH(QString, foco);
-        const int clientes = um("select count(*) from cliente").toInt();
+        const int clientes = app->um("select count(*) from cliente").toInt();
         noCadastro({}, [&](TfCadCli* f) {
             digita(f->DBEdit1, nome);
             digita(f->DBEdit4, telefone);
@@ -259,7 +247,7 @@ private slots:
             QCOMPARE(f->focusWidget()->objectName(), foco);
         });
         QCOMPARE(mensagens, QStringList{mensagem});
-        QCOMPARE(um("select count(*) from cliente").toInt(), clientes);
+        QCOMPARE(app->um("select count(*) from cliente").toInt(), clientes);
     }
 
     void enderecos_data()
@@ -444,7 +432,7 @@ private slots:
             QTest::keyClick(f->DBEdit3, Qt::Key_Escape);
             QVERIFY(!f->isVisible());
         });
-        QCOMPARE(um("select count(*) from cliente where nome = 'PEDRO ESC'").toInt(), 0);
+        QCOMPARE(app->um("select count(*) from cliente where nome = 'PEDRO ESC'").toInt(), 0);
         for (int r = 0; r < fCliente->cdsCad.rowCount(); ++r)
             QVERIFY(fCliente->cdsCad.value(r, "nome").toString() != QLatin1String("PEDRO ESC"));
     }
@@ -465,7 +453,7 @@ private slots:
     // keeps everything typed so that saving can be tried again.
     void falhaNosEnderecosDesfazTudo()
     {
-        const int clientes = um("select count(*) from cliente").toInt();
+        const int clientes = app->um("select count(*) from cliente").toInt();
         const int id = proximo("cliente");
         noCadastro({}, [&](TfCadCli* f) {
             preencheCliente(f, QStringLiteral("rita transacao"));
@@ -476,7 +464,7 @@ private slots:
             QCOMPARE(Dialogs::recorded().size() > 0, true);
             QCOMPARE(Dialogs::recorded().last().kind, QStringLiteral("error"));
             QVERIFY(f->isVisible());
-            QCOMPARE(um("select count(*) from cliente").toInt(), clientes);
+            QCOMPARE(app->um("select count(*) from cliente").toInt(), clientes);
             QCOMPARE(f->cdsCli()->state(), db::RowState::Insert);
             QVERIFY(f->cdsCli()->isNull("id"));
             QCOMPARE(f->DBEdit1->text(), QStringLiteral("RITA TRANSACAO"));
@@ -489,10 +477,10 @@ private slots:
             f->btSalvar->click();
             QVERIFY(!f->isVisible());
         });
-        QCOMPARE(um("select count(*) from cliente").toInt(), clientes + 1);
-        QCOMPARE(um(QStringLiteral("select nome from cliente where empresa = 1 and id = %1").arg(id)).toString(),
+        QCOMPARE(app->um("select count(*) from cliente").toInt(), clientes + 1);
+        QCOMPARE(app->um(QStringLiteral("select nome from cliente where empresa = 1 and id = %1").arg(id)).toString(),
                  QStringLiteral("RITA TRANSACAO"));
-        QCOMPARE(um(QStringLiteral("select logradouro from cendereco where empresa = 1 and cliente = %1").arg(id)).toString(),
+        QCOMPARE(app->um(QStringLiteral("select logradouro from cendereco where empresa = 1 and cliente = %1").arg(id)).toString(),
                  QStringLiteral("RUA FALHA"));
     }
 
@@ -500,11 +488,8 @@ private slots:
     {
         auto outra = app->db().connect();
         outra->open();
-        OutraEstacao hook;
-        hook.outra = outra.get();
-        hook.vezes = 1;
         const int id = proximo("cliente");
-        app->dm().SQLConexao.setHook(&hook);
+        auto estacao = outraEstacao(app->dm().SQLConexao, *outra);
         noCadastro({}, [&](TfCadCli* f) {
             preencheCliente(f, QStringLiteral("caio concorrente"));
             novoEndereco(f, QStringLiteral("rua corrida"), QStringLiteral("8"));
@@ -512,14 +497,15 @@ private slots:
             f->btSalvar->click();
             QVERIFY(!f->isVisible());
         });
-        app->dm().SQLConexao.setHook(nullptr);
+        QCOMPARE(estacao->writes(), 1);
+        estacao.reset();
         QCOMPARE(mensagens, QStringList{"Imprimir Carteirinha?"});
-        QCOMPARE(um(QStringLiteral("select nome from cliente where empresa = 1 and id = %1").arg(id)).toString(),
+        QCOMPARE(app->um(QStringLiteral("select nome from cliente where empresa = 1 and id = %1").arg(id)).toString(),
                  QStringLiteral("OUTRA ESTACAO"));
-        const QString carteira = um(QStringLiteral("select carteira from cliente where empresa = 1 and id = %1")
+        const QString carteira = app->um(QStringLiteral("select carteira from cliente where empresa = 1 and id = %1")
                                         .arg(id + 1)).toString();
         QVERIFY(carteira.endsWith(QString::number(id + 1) + "001"));
-        QCOMPARE(um(QStringLiteral("select count(*) from cendereco where empresa = 1 and cliente = %1").arg(id + 1)).toInt(), 1);
+        QCOMPARE(app->um(QStringLiteral("select count(*) from cendereco where empresa = 1 and cliente = %1").arg(id + 1)).toInt(), 1);
     }
 
     // The address number is taken after the client was written in the same
@@ -544,11 +530,7 @@ private slots:
             app->dm().SQLConexao.exec(QStringLiteral("insert into cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
                                                "values (%1, 1, 5, 'RUA ANTIGA', '1', 'RECIFE', 'PE')").arg(guardado));
         const int n = proximo("cendereco");
-        OutraEstacao hook;
-        hook.outra = outra.get();
-        hook.vezes = 1;
-        hook.enderecoDoCliente = idCli;
-        app->dm().SQLConexao.setHook(&hook);
+        auto estacao = outraEstacao(app->dm().SQLConexao, *outra, idCli);
         noCadastro(editar, [&](TfCadCli* f) {
             if (editar.isEmpty()) {
                 preencheCliente(f, QStringLiteral("bia corrida"));
@@ -563,15 +545,15 @@ private slots:
             f->btSalvar->click();
             QVERIFY(!f->isVisible());
         });
-        app->dm().SQLConexao.setHook(nullptr);
-        QCOMPARE(hook.vezes, 0);
+        QCOMPARE(estacao->writes(), 1);
+        estacao.reset();
         QCOMPARE(mensagens, perguntas);
         const QString cli = QStringLiteral("from cliente where empresa = 1 and id = %1").arg(idCli);
-        if (editar.isEmpty()) QCOMPARE(um("select nome " + cli).toString(), QStringLiteral("BIA CORRIDA"));
-        else QCOMPARE(um("select telefone " + cli).toString(), QStringLiteral("(71) 5555-6666"));
+        if (editar.isEmpty()) QCOMPARE(app->um("select nome " + cli).toString(), QStringLiteral("BIA CORRIDA"));
+        else QCOMPARE(app->um("select telefone " + cli).toString(), QStringLiteral("(71) 5555-6666"));
         if (!editar.isEmpty())     // the removed address
-            QCOMPARE(um(QStringLiteral("select count(*) from cendereco where empresa = 1 and id = %1").arg(guardado)).toInt(), 0);
-        QCOMPARE(um(QStringLiteral("select group_concat(id, ':', logradouro order by id) from cendereco "
+            QCOMPARE(app->um(QStringLiteral("select count(*) from cendereco where empresa = 1 and id = %1").arg(guardado)).toInt(), 0);
+        QCOMPARE(app->um(QStringLiteral("select group_concat(id, ':', logradouro order by id) from cendereco "
                                    "where empresa = 1 and cliente = %1 and id >= %2").arg(idCli).arg(n)).toString(),
                  QStringLiteral("%1:OUTRA ESTACAO,%2:RUA DISPUTADA").arg(n).arg(n + 1));
     }

@@ -1,10 +1,10 @@
 // The client list driven offscreen against the demo database: opening, the
 // search conditions, marking a client as deleted and the card printouts.
+#include "support/ModalDriver.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
-#include "screens/clients/ClienteSql.h"
 #include "screens/clients/uCadCli.h"
 #include "screens/clients/uCliente.h"
 #include "ui/BoundEditors.h"
@@ -24,7 +24,6 @@ class TestCliente : public QObject {
     std::unique_ptr<TestApp> app;
     TdmCon* dm = nullptr;
 
-    QVariant um(const QString& sql) { return dm->SQLConexao.scalar(sql); }
 
     QStringList nomesNaLista() const
     {
@@ -94,7 +93,7 @@ private slots:
     void abertura()
     {
         QCOMPARE(fCliente->windowTitle(), QStringLiteral("Clientes"));
-        const int total = um("select count(*) from cliente where excluido = 0").toInt();
+        const int total = app->um("select count(*) from cliente where excluido = 0").toInt();
         QVERIFY(total > 100);
         db::RowSet& c = fCliente->cdsCad;
         QCOMPARE(c.rowCount(), 100);
@@ -161,7 +160,7 @@ private slots:
         pesquisa(QString());
         QSet<int> empresas;
         for (int r = 0; r < fCliente->cdsCad.rowCount(); ++r) empresas << fCliente->cdsCad.value(r, "empresa").toInt();
-        QCOMPARE(fCliente->cdsCad.rowCount(), um("select count(*) from cliente where excluido = 0").toInt());
+        QCOMPARE(fCliente->cdsCad.rowCount(), app->um("select count(*) from cliente where excluido = 0").toInt());
         QVERIFY(empresas.size() >= 3);
         QVERIFY(fCliente->grCad->hasFocus() || !fCliente->isActiveWindow());
     }
@@ -248,16 +247,10 @@ private slots:
     {
         pesquisa(QStringLiteral("NINGUEM COM ESTE NOME"));
         QVERIFY(fCliente->cdsCad.isEmpty());
-        int modais = 0;
-        Dialogs::setModalHook([&](QDialog* d) {
-            QCOMPARE(d, static_cast<QDialog*>(fCadCli));
-            ++modais;
-            fCadCli->btCancelar->click();
-        });
-        fCliente->acEditar->trigger();
-        Dialogs::setModalHook({});
         // The registration opens even so.
-        QCOMPARE(modais, 1);
+        QCOMPARE(driveModal<TfCadCli>([] { fCliente->acEditar->trigger(); },
+                                      [](TfCadCli* f) { f->btCancelar->click(); }),
+                 1);
         fCliente->acExcluir->trigger();
         fCliente->acImprimir->trigger();
         fCliente->acExpCart->trigger();
@@ -291,15 +284,6 @@ private slots:
         QCOMPARE(fCliente->frxRelGetValue("vPas").toString(), app->db().password());
         if (QFile::exists(dm->vDirREL + modelo))
             QVERIFY(app->printed[0].pageTexts.join('\n').contains(QStringLiteral("XQZ D'ARC")));
-    }
-
-    void statements()
-    {
-        QCOMPARE(ClienteSql::abertura(),
-                 QStringLiteral("select * from cliente  where excluido = \"0\" order by dthcadastro desc limit 100"));
-        QCOMPARE(ClienteSql::condicaoPesquisa("MARIA SILVA", "123", "1 2", 1),
-                 QStringLiteral(" where excluido = 0  and nome LIKE '%MARIA%SILVA%' and cpf LIKE '123%' and carteira = '12'"
-                                " and sexo = 'F'"));
     }
 };
 

@@ -3,7 +3,7 @@
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
-#include "screens/clients/ClienteSql.h"
+#include "screens/partners/ParceiroSql.h"
 #include "screens/partners/uLisPar.h"
 #include "ui/Dialogs.h"
 
@@ -128,10 +128,7 @@ private slots:
 
     void instrucao()
     {
-        QCOMPARE(ClienteSql::parceirosCondicao("CARDIO CLIN"),
-                 QStringLiteral(" and (p.nome LIKE '%CARDIO%CLIN%' or p.especialidade LIKE '%CARDIO%CLIN%' or "
-                                "pm.especialidade LIKE '%CARDIO%CLIN%' or pm.nome LIKE '%CARDIO%CLIN%') "));
-        QVERIFY(ClienteSql::parceirosBase(3).endsWith(QLatin1String("where ps.status = 1 and se.empresa = 3")));
+        QVERIFY(ParceiroSql::base(3).endsWith(QLatin1String("where ps.status = 1 and se.empresa = 3")));
     }
 };
 

@@ -38,6 +38,8 @@ TestApp::TestApp(const QString& suite, const Options& o)
     ReportEngine::setRecorder([this](const ReportEngine::Record& r) { printed << r; });
 }
 
+QVariant TestApp::um(const QString& sql) const { return m_dm->SQLConexao.scalar(sql); }
+
 TestApp::~TestApp()
 {
     ReportEngine::setRecorder({});

@@ -51,6 +51,8 @@ public:
     TestDb& db() const { return *m_db; }
     TdmCon& dm() const { return *m_dm; }
     QString dir() const { return m_dir.path(); }
+    // The first column of the first row of a query on the main connection.
+    QVariant um(const QString& sql) const;
 
     QList<ReportEngine::Record> printed;   // every printout and preview, in order
 
