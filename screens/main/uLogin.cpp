@@ -5,7 +5,7 @@
 #include "core/Journal.h"
 #include "core/uFuncoes.h"
 #include "db/DbError.h"
-#include "db/Literals.h"
+#include "screens/main/Login.h"
 #include "screens/main/uLogCon.h"
 #include "screens/main/uPrincipal.h"
 #include "ui/AbreForm.h"
@@ -169,15 +169,6 @@ TfLogin::~TfLogin()
 
 QString TfLogin::EnderecoSite() { return QStringLiteral("https://www.example.com/"); }
 
-QString TfLogin::SqlLogin(const QString& usuario, const QString& senha)
-{
-    // The names are compared without the padding rule of the table's collation,
-    // so a trailing blank typed in the name is significant.
-    const QString u = Q(usuario) + QStringLiteral(" collate utf8mb4_unicode_nopad_ci");
-    return QStringLiteral("select * from login where (login = ") + u + QStringLiteral(" or email = ") + u
-           + QStringLiteral(") and senha = ") + Q(HashMD5(senha));
-}
-
 void TfLogin::FormShow()
 {
     lbVersao->setText(QStringLiteral("Versão: ") + dmCon->vVersao);
@@ -249,16 +240,9 @@ void TfLogin::Entrar()
 
     // 1-2. Both connections take profile 1 of the configuration file.
     con.close();
-    const QString base = ini.ReadString(QStringLiteral("BANCO"), QStringLiteral("BASE"));
-    const QString host = ini.ReadString(QStringLiteral("BANCO"), QStringLiteral("HOST"));
-    const QString senhaBanco = EmbaralhaSenha(ini.ReadString(QStringLiteral("BANCO"), QStringLiteral("SENHA")));
-    const QString usuarioBanco = ini.ReadString(QStringLiteral("BANCO"), QStringLiteral("USUARIO"));
-    for (db::Connection* c : {&con, &log}) {
-        c->setParam(QStringLiteral("Database"), base);
-        c->setParam(QStringLiteral("HostName"), host);
-        c->setParam(QStringLiteral("Password"), senhaBanco);
-        c->setParam(QStringLiteral("User_Name"), usuarioBanco);
-    }
+    const Login::Perfil perfil = Login::PerfilPrincipal(ini);
+    Login::Aplica(perfil, con);
+    Login::Aplica(perfil, log);
 
     // 3-4. Update-check company and the pharmacy-only workstation.
     if (fPrincipal) {
@@ -278,46 +262,30 @@ void TfLogin::Entrar()
     }
     con.setHook(&diario());
 
-    // 6. The journal connection and its row set (its old rows are never used).
-    //    Reopened so that it follows profile 1 as it is now.
+    // 6. The journal connection and its row set, reopened so that they follow
+    //    profile 1 as it is now.
     dmCon->sdsLog.close();
     log.close();
     log.open();
-    dmCon->sdsLog.open(QStringLiteral("select * from logsync where 1=0"));
+    Login::AbreDiario(dmCon->sdsLog);
 
-    // 7-8.
+    // 7-10.
     const QString usuario = edUsuario->text();
-    const QString senha = edSenha->text();
-    if (usuario.trimmed().isEmpty()) {
-        Dialogs::info(QStringLiteral("Informe o Usuário!"));
-        edUsuario->setFocus();
-        return;
-    }
-    if (senha.trimmed().isEmpty()) {
-        Dialogs::info(QStringLiteral("Informe a Senha!"));
-        edSenha->setFocus();
-        return;
-    }
-
-    // 9-10.
-    db::RowSet& ds = dmCon->sdsTemp;
-    ds.close();
-    ds.open(SqlLogin(usuario, senha));
     const bool salvar = ini.ReadInteger(usuarioIni, QStringLiteral("SALVAR")) == 1;
-    if (ds.isEmpty()) {
-        Dialogs::info(QStringLiteral("Usuário e/ou Senha inválidos!"));
-        edSenha->clear();
-        if (salvar) edSenha->setFocus();
-        else edUsuario->setFocus();
+    const auto conferido = Login::Confere(con, usuario, edSenha->text(), salvar);
+    if (const auto* r = std::get_if<Login::Recusa>(&conferido)) {
+        Dialogs::info(r->mensagem);
+        if (r->limpaSenha) edSenha->clear();
+        (r->foco == Login::Campo::Senha ? edSenha : edUsuario)->setFocus();
         return;
     }
 
     // 11.
-    ds.first();
-    dmCon->vIdUser = ds.asInt(QStringLiteral("id"));
-    dmCon->vEmpUser = ds.asInt(QStringLiteral("empresa"));
-    dmCon->vLogUser = ds.asString(QStringLiteral("login"));
-    dmCon->vNomUser = ds.asString(QStringLiteral("nome"));
+    const auto& u = std::get<Login::Usuario>(conferido);
+    dmCon->vIdUser = u.id;
+    dmCon->vEmpUser = u.empresa;
+    dmCon->vLogUser = u.login;
+    dmCon->vNomUser = u.nome;
 
     // 12.
     ini.WriteString(usuarioIni, usuarioIni, salvar ? usuario : QString());

@@ -38,9 +38,6 @@ public:
 
     // The address that the picture at the panel's foot opens.
     static QString EnderecoSite();
-    // The statement that checks a user: U matches the login name or the e-mail
-    // exactly as typed (no trimming, trailing blanks significant), P is hashed.
-    static QString SqlLogin(const QString& usuario, const QString& senha);
 
 protected:
     void FormShow() override;

@@ -94,22 +94,13 @@ private slots:
         QTest::addColumn<QString>("message");   // empty: the login succeeds
         QTest::addColumn<int>("id");
 
+        // The window's wiring; the rules themselves are in tst_loginrules.
         const QString invalid = QStringLiteral("Usuário e/ou Senha inválidos!");
         QTest::newRow("name of spaces") << "   " << "demo" << "Informe o Usuário!" << 0;
         QTest::newRow("empty password") << "demo" << "" << "Informe a Senha!" << 0;
-        QTest::newRow("password of spaces") << "demo" << "   " << "Informe a Senha!" << 0;
         QTest::newRow("wrong password") << "demo" << "demx" << invalid << 0;
-        QTest::newRow("unknown user") << "ninguem" << "demo" << invalid << 0;
         QTest::newRow("login name") << "demo" << "demo" << "" << 1;
         QTest::newRow("e-mail") << "juliana.costa@saudemais.example.com.br" << "demo" << "" << 3;
-        QTest::newRow("trailing space kept") << "demo " << "demo" << invalid << 0;
-        QTest::newRow("password not trimmed") << "demo" << "demo " << invalid << 0;
-        QTest::newRow("quote in the name") << "d'avila" << "demo" << "" << 10;
-        QTest::newRow("quote as injection") << "x' or 'a'='a" << "demo" << invalid << 0;
-        QTest::newRow("backslash as injection") << "demo\\' or 1=1 -- " << "demo" << invalid << 0;
-        QTest::newRow("accented password") << "acento" << "café" << "" << 12;
-        QTest::newRow("accent taken as ?") << "acento" << "caf?" << "" << 12;
-        QTest::newRow("accent not as UTF-8 bytes") << "utf8" << "café" << invalid << 0;
     }
 
     void attempts()
