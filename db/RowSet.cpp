@@ -1,4 +1,6 @@
-#include "db/RowSet.h"
+// The row set: storage of the rows, reading a query, navigation, values and editing.
+#include "db/RowSetImpl.h"
+
 #include "db/Literals.h"
 
 #include <mysql.h>
@@ -21,33 +23,7 @@
 
 namespace db {
 
-// Storage of a row: one byte buffer per row.
-//   [null bits][fixed slots][variable part]
-// Each field with storage has a fixed slot: int 4 bytes (Integer, Date as a
-// Julian day), 8 bytes (LargeInt, Currency units, Float, DateTime as Julian
-// day + msecs of the day), or for text and bytes a (offset, length) pair of
-// uint32 pointing into the variable part, which holds UTF-8 / raw bytes.
-// Rows are implicitly shared QByteArrays, so keeping the original of a
-// modified row costs nothing until it is replaced.
-
-namespace {
-
-enum class Change : quint8 { None, Insert, Update, Delete };
-
-struct Row {
-    QByteArray data;
-    Change change = Change::None;
-    bool alive = true;
-};
-
-struct Field {
-    FieldDef def;
-    QMetaType mt;
-    int slot = -1;        // offset of the fixed slot; -1 for lookups
-    int col = -1;         // column of the query result; -1 when not read
-    bool var = false;     // text/bytes: variable part
-    QPointer<RowSet> lookup;   // the lookup set, cleared if it goes away first
-};
+namespace rowset {
 
 bool isVarType(FieldType t)
 {
@@ -327,728 +303,420 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
-QString ident(const QString& name)
+} // namespace rowset
+
+// ---- layout
+
+void RowSet::Impl::buildFields(const ResultSet* rs)
 {
-    QString n = name;
-    n.replace(QLatin1Char('`'), QLatin1String("``"));
-    return QLatin1Char('`') + n + QLatin1Char('`');
-}
-
-} // namespace
-
-// ------------------------------------------------------------------- Impl
-
-struct RowSet::Impl {
-    RowSet* q;
-    Connection* conn = nullptr;
-    QString sql, table;
-    QMap<QString, QVariant> params;     // lower-case names
-    QVector<FieldDef> declared;
-    QStringList keyNames;
-
-    QVector<Field> fields;
-    QHash<QString, int> byName;         // lower-case
-    int nullBytes = 0, fixedEnd = 0;
-
-    std::vector<Row> rows;              // storage; ids stay valid until close
-    QHash<int, QByteArray> originals;   // rows changed since read/applied: their original data
-    QList<int> log;                     // changed row ids in the order of their changes
-    QVector<int> order;                 // every live row, current order
-    QVector<int> view;                  // visible rows (master filter), current order
-
-    bool active = false;
-    RowState state = RowState::Inactive;
-    int cur = -1;
-    bool eofFlag = true, bofFlag = true;
-    QVector<QVariant> buf;              // values of the row being edited/inserted
-    int editRow = -1;
-
-    QString sortField;
-    bool sortAsc = true;
-
-    QPointer<RowSet> master;
-    QStringList detailFields, masterFields;
-    QVector<QMetaObject::Connection> masterConns;
-
-    QVector<QVariant>* calcVals = nullptr;   // row being calculated
-    mutable QHash<int, QHash<QString, QVariant>> lookupCache;
-    QVector<QMetaObject::Connection> lookupConns;
-
-    // Changes written inside the connection's open transaction: each row as it
-    // was before its first write there, so that a rollback can put the change
-    // back in the log. Held only here; the connection's end-of-transaction
-    // listener keeps a weak reference, so a row set closed or destroyed first
-    // is simply forgotten.
-    struct Written {
-        int id;
-        Row before;
-        QByteArray original;
+    fields.clear();
+    byName.clear();
+    auto findDeclared = [&](const QString& name) -> const FieldDef* {
+        for (const FieldDef& d : declared)
+            if (d.name.compare(name, Qt::CaseInsensitive) == 0) return &d;
+        return nullptr;
     };
-    struct Uncommitted {
-        QVector<Written> rows;
-        QSet<int> ids;
-    };
-    std::shared_ptr<Uncommitted> uncommitted;
-
-    // ---- layout
-
-    void buildFields(const ResultSet* rs)
-    {
-        fields.clear();
-        byName.clear();
-        auto findDeclared = [&](const QString& name) -> const FieldDef* {
-            for (const FieldDef& d : declared)
-                if (d.name.compare(name, Qt::CaseInsensitive) == 0) return &d;
-            return nullptr;
-        };
-        bool anyKey = !keyNames.isEmpty();
-        for (const FieldDef& d : declared) anyKey = anyKey || d.key;
-        if (rs) {
-            for (int c = 0; c < rs->fieldCount(); ++c) {
-                const FieldInfo& fi = rs->fields()[c];
-                if (byName.contains(fi.name.toLower())) continue;
-                Field f;
-                if (const FieldDef* d = findDeclared(fi.name); d && d->kind == FieldKind::Data) {
-                    f.def = *d;
-                    f.def.name = fi.name;
-                    if (f.def.size == 0 && isVarType(f.def.type)) f.def.size = fi.length;
-                } else if (d) {
-                    continue;   // declared as lookup/calculated: never read from the query
-                } else {
-                    f.def.name = fi.name;
-                    f.def.type = typeOfColumn(fi);
-                    f.def.size = isVarType(f.def.type) ? fi.length : 0;
-                    f.def.key = !anyKey && fi.primaryKey;
-                }
-                f.col = c;
-                byName.insert(f.def.name.toLower(), fields.size());
-                fields.push_back(f);
-            }
-        }
-        for (const FieldDef& d : declared) {
-            if (byName.contains(d.name.toLower())) continue;
-            if (rs && d.kind == FieldKind::Data)
-                throw DbError(0, QStringLiteral("Campo '%1' não encontrado.").arg(d.name));
+    bool anyKey = !keyNames.isEmpty();
+    for (const FieldDef& d : declared) anyKey = anyKey || d.key;
+    if (rs) {
+        for (int c = 0; c < rs->fieldCount(); ++c) {
+            const FieldInfo& fi = rs->fields()[c];
+            if (byName.contains(fi.name.toLower())) continue;
             Field f;
-            f.def = d;
-            byName.insert(d.name.toLower(), fields.size());
+            if (const FieldDef* d = findDeclared(fi.name); d && d->kind == FieldKind::Data) {
+                f.def = *d;
+                f.def.name = fi.name;
+                if (f.def.size == 0 && isVarType(f.def.type)) f.def.size = fi.length;
+            } else if (d) {
+                continue;   // declared as lookup/calculated: never read from the query
+            } else {
+                f.def.name = fi.name;
+                f.def.type = typeOfColumn(fi);
+                f.def.size = isVarType(f.def.type) ? fi.length : 0;
+                f.def.key = !anyKey && fi.primaryKey;
+            }
+            f.col = c;
+            byName.insert(f.def.name.toLower(), fields.size());
             fields.push_back(f);
         }
-        for (const QString& k : keyNames) {
-            int i = byName.value(k.toLower(), -1);
-            if (i >= 0) fields[i].def.key = true;
-        }
-        nullBytes = (fields.size() + 7) / 8;
-        int off = nullBytes;
-        for (Field& f : fields) {
-            f.mt = metaTypeOf(f.def.type);
-            f.lookup = f.def.lookupSet;
-            if (f.def.kind == FieldKind::Lookup) {
-                if (f.def.lookupSet) {
-                    int li = f.def.lookupSet->fieldIndex(f.def.lookupResultField);
-                    if (li >= 0) f.mt = metaTypeOf(f.def.lookupSet->field(li).type);
-                }
-                continue;
+    }
+    for (const FieldDef& d : declared) {
+        if (byName.contains(d.name.toLower())) continue;
+        if (rs && d.kind == FieldKind::Data)
+            throw DbError(0, QStringLiteral("Campo '%1' não encontrado.").arg(d.name));
+        Field f;
+        f.def = d;
+        byName.insert(d.name.toLower(), fields.size());
+        fields.push_back(f);
+    }
+    for (const QString& k : keyNames) {
+        int i = byName.value(k.toLower(), -1);
+        if (i >= 0) fields[i].def.key = true;
+    }
+    nullBytes = (fields.size() + 7) / 8;
+    int off = nullBytes;
+    for (Field& f : fields) {
+        f.mt = metaTypeOf(f.def.type);
+        f.lookup = f.def.lookupSet;
+        if (f.def.kind == FieldKind::Lookup) {
+            if (f.def.lookupSet) {
+                int li = f.def.lookupSet->fieldIndex(f.def.lookupResultField);
+                if (li >= 0) f.mt = metaTypeOf(f.def.lookupSet->field(li).type);
             }
-            f.var = isVarType(f.def.type);
-            f.slot = off;
-            off += slotWidth(f.def.type);
+            continue;
         }
-        fixedEnd = off;
-        connectLookups();
+        f.var = isVarType(f.def.type);
+        f.slot = off;
+        off += slotWidth(f.def.type);
     }
+    fixedEnd = off;
+    connectLookups();
+}
 
-    void connectLookups()
-    {
-        for (auto& c : lookupConns) QObject::disconnect(c);
-        lookupConns.clear();
-        lookupCache.clear();
-        for (const Field& f : fields) {
-            if (f.def.kind != FieldKind::Lookup || !f.def.lookupSet) continue;
-            RowSet* ls = f.def.lookupSet;
-            auto clear = [this] { lookupCache.clear(); };
-            lookupConns << QObject::connect(ls, &RowSet::rowsReset, q, clear)
-                        << QObject::connect(ls, &RowSet::rowInserted, q, clear)
-                        << QObject::connect(ls, &RowSet::rowRemoved, q, clear)
-                        << QObject::connect(ls, &RowSet::valueChanged, q, clear);
-        }
+void RowSet::Impl::connectLookups()
+{
+    for (auto& c : lookupConns) QObject::disconnect(c);
+    lookupConns.clear();
+    lookupCache.clear();
+    for (const Field& f : fields) {
+        if (f.def.kind != FieldKind::Lookup || !f.def.lookupSet) continue;
+        RowSet* ls = f.def.lookupSet;
+        auto clear = [this] { lookupCache.clear(); };
+        lookupConns << QObject::connect(ls, &RowSet::rowsReset, q, clear)
+                    << QObject::connect(ls, &RowSet::rowInserted, q, clear)
+                    << QObject::connect(ls, &RowSet::rowRemoved, q, clear)
+                    << QObject::connect(ls, &RowSet::valueChanged, q, clear);
     }
+}
 
-    int fieldOrThrow(const QString& name) const
-    {
-        int i = byName.value(name.toLower(), -1);
-        if (i < 0) throw DbError(0, QStringLiteral("Campo '%1' não encontrado.").arg(name));
-        return i;
+int RowSet::Impl::fieldOrThrow(const QString& name) const
+{
+    int i = byName.value(name.toLower(), -1);
+    if (i < 0) throw DbError(0, QStringLiteral("Campo '%1' não encontrado.").arg(name));
+    return i;
+}
+
+// ---- cells
+
+bool RowSet::Impl::nullAt(const QByteArray& data, int f)
+{
+    return data.isEmpty() || (uchar(data.constData()[f >> 3]) >> (f & 7) & 1);
+}
+
+QByteArray RowSet::Impl::emptyRow() const
+{
+    QByteArray b(fixedEnd, '\0');
+    for (int i = 0; i < fields.size(); ++i) b.data()[i >> 3] |= char(1 << (i & 7));
+    return b;
+}
+
+QVariant RowSet::Impl::decode(const QByteArray& data, int f) const
+{
+    const Field& fd = fields[f];
+    if (fd.slot < 0 || nullAt(data, f)) return QVariant(fd.mt);
+    const char* p = data.constData() + fd.slot;
+    if (fd.var) {
+        quint32 off, len;
+        std::memcpy(&off, p, 4);
+        std::memcpy(&len, p + 4, 4);
+        if (fd.def.type == FieldType::Bytes) return QVariant(QByteArray(data.constData() + off, int(len)));
+        return QVariant(QString::fromUtf8(data.constData() + off, int(len)));
     }
-
-    // ---- cells
-
-    static bool nullAt(const QByteArray& data, int f)
-    {
-        return data.isEmpty() || (uchar(data.constData()[f >> 3]) >> (f & 7) & 1);
+    switch (fd.def.type) {
+    case FieldType::Integer: { qint32 v; std::memcpy(&v, p, 4); return QVariant(int(v)); }
+    case FieldType::LargeInt: { qint64 v; std::memcpy(&v, p, 8); return QVariant(qlonglong(v)); }
+    case FieldType::Currency: { qint64 v; std::memcpy(&v, p, 8); return QVariant::fromValue(Currency::fromRaw(v)); }
+    case FieldType::Float: { double v; std::memcpy(&v, p, 8); return QVariant(v); }
+    case FieldType::Date: { qint32 v; std::memcpy(&v, p, 4); return QVariant(QDate::fromJulianDay(v)); }
+    case FieldType::DateTime: {
+        qint32 jd, ms;
+        std::memcpy(&jd, p, 4);
+        std::memcpy(&ms, p + 4, 4);
+        return QVariant(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms)));
     }
-
-    QByteArray emptyRow() const
-    {
-        QByteArray b(fixedEnd, '\0');
-        for (int i = 0; i < fields.size(); ++i) b.data()[i >> 3] |= char(1 << (i & 7));
-        return b;
+    default: return {};
     }
+}
 
-    QVariant decode(const QByteArray& data, int f) const
-    {
-        const Field& fd = fields[f];
-        if (fd.slot < 0 || nullAt(data, f)) return QVariant(fd.mt);
-        const char* p = data.constData() + fd.slot;
+bool RowSet::Impl::sameCell(const QByteArray& a, const QByteArray& b, int f) const
+{
+    const Field& fd = fields[f];
+    if (fd.slot < 0) return true;
+    bool na = nullAt(a, f), nb = nullAt(b, f);
+    if (na || nb) return na == nb;
+    if (fd.var) {
+        quint32 oa, la, ob, lb;
+        std::memcpy(&oa, a.constData() + fd.slot, 4); std::memcpy(&la, a.constData() + fd.slot + 4, 4);
+        std::memcpy(&ob, b.constData() + fd.slot, 4); std::memcpy(&lb, b.constData() + fd.slot + 4, 4);
+        return la == lb && std::memcmp(a.constData() + oa, b.constData() + ob, la) == 0;
+    }
+    return std::memcmp(a.constData() + fd.slot, b.constData() + fd.slot, slotWidth(fd.def.type)) == 0;
+}
+
+QByteArray RowSet::Impl::encode(const QVector<QVariant>& vals) const
+{
+    QVector<QByteArray> var(fields.size());
+    qsizetype total = fixedEnd;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& fd = fields[i];
+        if (!fd.var || fd.slot < 0) continue;
+        const QVariant& v = vals[i];
+        if (!v.isValid() || v.isNull()) continue;
+        var[i] = fd.def.type == FieldType::Bytes ? v.toByteArray() : v.toString().toUtf8();
+        total += var[i].size();
+    }
+    QByteArray b(total, '\0');
+    char* base = b.data();
+    qsizetype off = fixedEnd;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& fd = fields[i];
+        const QVariant& v = vals[i];
+        if (fd.slot < 0) continue;
+        if (!v.isValid() || v.isNull()) { base[i >> 3] |= char(1 << (i & 7)); continue; }
+        char* p = base + fd.slot;
         if (fd.var) {
-            quint32 off, len;
-            std::memcpy(&off, p, 4);
-            std::memcpy(&len, p + 4, 4);
-            if (fd.def.type == FieldType::Bytes) return QVariant(QByteArray(data.constData() + off, int(len)));
-            return QVariant(QString::fromUtf8(data.constData() + off, int(len)));
+            quint32 o = quint32(off), l = quint32(var[i].size());
+            std::memcpy(p, &o, 4);
+            std::memcpy(p + 4, &l, 4);
+            std::memcpy(base + off, var[i].constData(), l);
+            off += l;
+            continue;
         }
         switch (fd.def.type) {
-        case FieldType::Integer: { qint32 v; std::memcpy(&v, p, 4); return QVariant(int(v)); }
-        case FieldType::LargeInt: { qint64 v; std::memcpy(&v, p, 8); return QVariant(qlonglong(v)); }
-        case FieldType::Currency: { qint64 v; std::memcpy(&v, p, 8); return QVariant::fromValue(Currency::fromRaw(v)); }
-        case FieldType::Float: { double v; std::memcpy(&v, p, 8); return QVariant(v); }
-        case FieldType::Date: { qint32 v; std::memcpy(&v, p, 4); return QVariant(QDate::fromJulianDay(v)); }
+        case FieldType::Integer: { qint32 x = v.toInt(); std::memcpy(p, &x, 4); break; }
+        case FieldType::LargeInt: { qint64 x = v.toLongLong(); std::memcpy(p, &x, 8); break; }
+        case FieldType::Currency: { qint64 x = v.value<Currency>().raw(); std::memcpy(p, &x, 8); break; }
+        case FieldType::Float: { double x = v.toDouble(); std::memcpy(p, &x, 8); break; }
+        case FieldType::Date: { qint32 x = qint32(v.toDate().toJulianDay()); std::memcpy(p, &x, 4); break; }
         case FieldType::DateTime: {
-            qint32 jd, ms;
-            std::memcpy(&jd, p, 4);
-            std::memcpy(&ms, p + 4, 4);
-            return QVariant(QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms)));
+            QDateTime dt = v.toDateTime();
+            qint32 jd = qint32(dt.date().toJulianDay()), ms = dt.time().msecsSinceStartOfDay();
+            std::memcpy(p, &jd, 4);
+            std::memcpy(p + 4, &ms, 4);
+            break;
         }
-        default: return {};
+        default: break;
         }
     }
+    return b;
+}
 
-    // Byte-level equality of one cell of two rows.
-    bool sameCell(const QByteArray& a, const QByteArray& b, int f) const
-    {
-        const Field& fd = fields[f];
-        if (fd.slot < 0) return true;
-        bool na = nullAt(a, f), nb = nullAt(b, f);
-        if (na || nb) return na == nb;
-        if (fd.var) {
-            quint32 oa, la, ob, lb;
-            std::memcpy(&oa, a.constData() + fd.slot, 4); std::memcpy(&la, a.constData() + fd.slot + 4, 4);
-            std::memcpy(&ob, b.constData() + fd.slot, 4); std::memcpy(&lb, b.constData() + fd.slot + 4, 4);
-            return la == lb && std::memcmp(a.constData() + oa, b.constData() + ob, la) == 0;
-        }
-        return std::memcmp(a.constData() + fd.slot, b.constData() + fd.slot, slotWidth(fd.def.type)) == 0;
-    }
-
-    // Encodes typed values (already converted to the field types).
-    QByteArray encode(const QVector<QVariant>& vals) const
-    {
-        QVector<QByteArray> var(fields.size());
-        qsizetype total = fixedEnd;
-        for (int i = 0; i < fields.size(); ++i) {
-            const Field& fd = fields[i];
-            if (!fd.var || fd.slot < 0) continue;
-            const QVariant& v = vals[i];
-            if (!v.isValid() || v.isNull()) continue;
-            var[i] = fd.def.type == FieldType::Bytes ? v.toByteArray() : v.toString().toUtf8();
-            total += var[i].size();
-        }
-        QByteArray b(total, '\0');
-        char* base = b.data();
-        qsizetype off = fixedEnd;
-        for (int i = 0; i < fields.size(); ++i) {
-            const Field& fd = fields[i];
-            const QVariant& v = vals[i];
-            if (fd.slot < 0) continue;
-            if (!v.isValid() || v.isNull()) { base[i >> 3] |= char(1 << (i & 7)); continue; }
-            char* p = base + fd.slot;
-            if (fd.var) {
-                quint32 o = quint32(off), l = quint32(var[i].size());
+QByteArray RowSet::Impl::encodeResult(const ResultSet& rs) const
+{
+    qsizetype total = fixedEnd;
+    for (const Field& fd : fields)
+        if (fd.var && fd.col >= 0) total += qsizetype(rs.size(fd.col));
+    QByteArray b(total, Qt::Uninitialized);
+    char* base = b.data();
+    std::memset(base, 0, size_t(fixedEnd));
+    qsizetype off = fixedEnd;
+    const int nf = fields.size();
+    for (int i = 0; i < nf; ++i) {
+        const Field& fd = fields[i];
+        if (fd.slot < 0) continue;
+        const char* s = fd.col >= 0 ? rs.data(fd.col) : nullptr;
+        char* p = base + fd.slot;
+        bool ok = s != nullptr;
+        if (ok) {
+            unsigned long n = rs.size(fd.col);
+            switch (fd.def.type) {
+            case FieldType::Integer: {
+                qint64 x = 0; ok = parseInt64(s, n, &x);
+                qint32 y = qint32(x); std::memcpy(p, &y, 4);
+                break;
+            }
+            case FieldType::LargeInt: { qint64 x = 0; ok = parseInt64(s, n, &x); std::memcpy(p, &x, 8); break; }
+            case FieldType::Currency: { qint64 x = 0; ok = parseCurrency(s, n, &x); std::memcpy(p, &x, 8); break; }
+            case FieldType::Float: { double x = 0; ok = parseDouble(s, n, &x); std::memcpy(p, &x, 8); break; }
+            case FieldType::Date: { qint32 jd = 0; ok = parseDate(s, n, &jd); std::memcpy(p, &jd, 4); break; }
+            case FieldType::DateTime: {
+                qint32 jd = 0, ms = 0; ok = parseDateTime(s, n, &jd, &ms);
+                std::memcpy(p, &jd, 4); std::memcpy(p + 4, &ms, 4);
+                break;
+            }
+            default: {
+                quint32 o = quint32(off), l = quint32(n);
                 std::memcpy(p, &o, 4);
                 std::memcpy(p + 4, &l, 4);
-                std::memcpy(base + off, var[i].constData(), l);
-                off += l;
-                continue;
+                std::memcpy(base + off, s, n);
+                off += n;
             }
-            switch (fd.def.type) {
-            case FieldType::Integer: { qint32 x = v.toInt(); std::memcpy(p, &x, 4); break; }
-            case FieldType::LargeInt: { qint64 x = v.toLongLong(); std::memcpy(p, &x, 8); break; }
-            case FieldType::Currency: { qint64 x = v.value<Currency>().raw(); std::memcpy(p, &x, 8); break; }
-            case FieldType::Float: { double x = v.toDouble(); std::memcpy(p, &x, 8); break; }
-            case FieldType::Date: { qint32 x = qint32(v.toDate().toJulianDay()); std::memcpy(p, &x, 4); break; }
-            case FieldType::DateTime: {
-                QDateTime dt = v.toDateTime();
-                qint32 jd = qint32(dt.date().toJulianDay()), ms = dt.time().msecsSinceStartOfDay();
-                std::memcpy(p, &jd, 4);
-                std::memcpy(p + 4, &ms, 4);
-                break;
-            }
-            default: break;
             }
         }
-        return b;
+        if (!ok) base[i >> 3] |= char(1 << (i & 7));
     }
+    if (off < total) b.truncate(off);
+    return b;
+}
 
-    // Encodes the current row of a query result straight from the server's text.
-    QByteArray encodeResult(const ResultSet& rs) const
-    {
-        qsizetype total = fixedEnd;
-        for (const Field& fd : fields)
-            if (fd.var && fd.col >= 0) total += qsizetype(rs.size(fd.col));
-        QByteArray b(total, Qt::Uninitialized);
-        char* base = b.data();
-        std::memset(base, 0, size_t(fixedEnd));
-        qsizetype off = fixedEnd;
-        const int nf = fields.size();
-        for (int i = 0; i < nf; ++i) {
-            const Field& fd = fields[i];
-            if (fd.slot < 0) continue;
-            const char* s = fd.col >= 0 ? rs.data(fd.col) : nullptr;
-            char* p = base + fd.slot;
-            bool ok = s != nullptr;
-            if (ok) {
-                unsigned long n = rs.size(fd.col);
-                switch (fd.def.type) {
-                case FieldType::Integer: {
-                    qint64 x = 0; ok = parseInt64(s, n, &x);
-                    qint32 y = qint32(x); std::memcpy(p, &y, 4);
-                    break;
-                }
-                case FieldType::LargeInt: { qint64 x = 0; ok = parseInt64(s, n, &x); std::memcpy(p, &x, 8); break; }
-                case FieldType::Currency: { qint64 x = 0; ok = parseCurrency(s, n, &x); std::memcpy(p, &x, 8); break; }
-                case FieldType::Float: { double x = 0; ok = parseDouble(s, n, &x); std::memcpy(p, &x, 8); break; }
-                case FieldType::Date: { qint32 jd = 0; ok = parseDate(s, n, &jd); std::memcpy(p, &jd, 4); break; }
-                case FieldType::DateTime: {
-                    qint32 jd = 0, ms = 0; ok = parseDateTime(s, n, &jd, &ms);
-                    std::memcpy(p, &jd, 4); std::memcpy(p + 4, &ms, 4);
-                    break;
-                }
-                default: {
-                    quint32 o = quint32(off), l = quint32(n);
-                    std::memcpy(p, &o, 4);
-                    std::memcpy(p + 4, &l, 4);
-                    std::memcpy(base + off, s, n);
-                    off += n;
-                }
-                }
-            }
-            if (!ok) base[i >> 3] |= char(1 << (i & 7));
+QVector<QVariant> RowSet::Impl::decodeAll(const QByteArray& data) const
+{
+    QVector<QVariant> v(fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].slot >= 0) v[i] = decode(data, i);
+    return v;
+}
+
+// ---- reading values
+
+bool RowSet::Impl::editingRow(int id) const
+{
+    return (state == RowState::Edit || state == RowState::Insert) && id == editRow;
+}
+
+QVariant RowSet::Impl::lookupValue(int f, const std::function<QVariant(int)>& get) const
+{
+    const Field& fd = fields[f];
+    RowSet* ls = fd.lookup.data();
+    if (!ls || !ls->isActive()) return QVariant(fd.mt);
+    int kf = byName.value(fd.def.keyField.toLower(), -1);
+    if (kf < 0 || kf == f) return QVariant(fd.mt);
+    QVariant key = get(kf);
+    if (key.isNull()) return QVariant(fd.mt);
+    QString k = key.toString();
+    auto& cache = lookupCache[f];
+    auto it = cache.constFind(k);
+    if (it != cache.constEnd()) return *it;
+    QVariant result(fd.mt);
+    int lk = ls->fieldIndex(fd.def.lookupKeyField), lr = ls->fieldIndex(fd.def.lookupResultField);
+    if (lk >= 0 && lr >= 0) {
+        for (int r = 0, n = ls->rowCount(); r < n; ++r) {
+            if (sameValue(ls->value(r, lk), key)) { result = ls->value(r, lr); break; }
         }
-        if (off < total) b.truncate(off);
-        return b;
     }
+    cache.insert(k, result);
+    return result;
+}
 
-    QVector<QVariant> decodeAll(const QByteArray& data) const
-    {
-        QVector<QVariant> v(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].slot >= 0) v[i] = decode(data, i);
-        return v;
+QVariant RowSet::Impl::valueOfId(int id, int f) const
+{
+    if (fields[f].def.kind == FieldKind::Lookup)
+        return lookupValue(f, [&](int k) { return valueOfId(id, k); });
+    if (editingRow(id)) return buf[f];
+    return decode(rows[size_t(id)].data, f);
+}
+
+QVariant RowSet::Impl::valueOfVals(const QVector<QVariant>& vals, int f) const
+{
+    if (fields[f].def.kind == FieldKind::Lookup)
+        return lookupValue(f, [&](int k) { return valueOfVals(vals, k); });
+    return vals[f];
+}
+
+QVariant RowSet::Impl::postedValue(int id, int f) const
+{
+    const QByteArray& data = rows[size_t(id)].data;
+    if (fields[f].def.kind == FieldKind::Lookup)
+        return lookupValue(f, [&](int k) { return decode(data, k); });
+    return decode(data, f);
+}
+
+QVariant RowSet::Impl::extreme(int f, int sign) const
+{
+    QVariant best(fields[f].mt);
+    for (int id : view) {
+        QVariant v = postedValue(id, f);
+        if (v.isNull()) continue;
+        if (best.isNull() || compareValues(v, best) * sign > 0) best = v;
     }
+    return best;
+}
 
-    // ---- reading values
+QVariant RowSet::Impl::currentValue(int f) const
+{
+    if (calcVals) return valueOfVals(*calcVals, f);
+    if (cur < 0) return QVariant(fields[f].mt);
+    return valueOfId(view[cur], f);
+}
 
-    bool editingRow(int id) const
-    {
-        return (state == RowState::Edit || state == RowState::Insert) && id == editRow;
-    }
+// ---- calculated fields
 
-    QVariant lookupValue(int f, const std::function<QVariant(int)>& get) const
-    {
-        const Field& fd = fields[f];
-        RowSet* ls = fd.lookup.data();
-        if (!ls || !ls->isActive()) return QVariant(fd.mt);
-        int kf = byName.value(fd.def.keyField.toLower(), -1);
-        if (kf < 0 || kf == f) return QVariant(fd.mt);
-        QVariant key = get(kf);
-        if (key.isNull()) return QVariant(fd.mt);
-        QString k = key.toString();
-        auto& cache = lookupCache[f];
-        auto it = cache.constFind(k);
-        if (it != cache.constEnd()) return *it;
-        QVariant result(fd.mt);
-        int lk = ls->fieldIndex(fd.def.lookupKeyField), lr = ls->fieldIndex(fd.def.lookupResultField);
-        if (lk >= 0 && lr >= 0) {
-            for (int r = 0, n = ls->rowCount(); r < n; ++r) {
-                if (sameValue(ls->value(r, lk), key)) { result = ls->value(r, lr); break; }
-            }
-        }
-        cache.insert(k, result);
-        return result;
-    }
+bool RowSet::Impl::hasCalc() const
+{
+    if (!q->onCalcFields) return false;
+    for (const Field& f : fields)
+        if (f.def.kind == FieldKind::Calculated) return true;
+    return false;
+}
 
-    QVariant valueOfId(int id, int f) const
-    {
-        if (fields[f].def.kind == FieldKind::Lookup)
-            return lookupValue(f, [&](int k) { return valueOfId(id, k); });
-        if (editingRow(id)) return buf[f];
-        return decode(rows[size_t(id)].data, f);
-    }
-
-    QVariant valueOfVals(const QVector<QVariant>& vals, int f) const
-    {
-        if (fields[f].def.kind == FieldKind::Lookup)
-            return lookupValue(f, [&](int k) { return valueOfVals(vals, k); });
-        return vals[f];
-    }
-
-    // The value as last posted (aggregates ignore an edit in progress).
-    QVariant postedValue(int id, int f) const
-    {
-        const QByteArray& data = rows[size_t(id)].data;
-        if (fields[f].def.kind == FieldKind::Lookup)
-            return lookupValue(f, [&](int k) { return decode(data, k); });
-        return decode(data, f);
-    }
-
-    QVariant extreme(int f, int sign) const
-    {
-        QVariant best(fields[f].mt);
-        for (int id : view) {
-            QVariant v = postedValue(id, f);
-            if (v.isNull()) continue;
-            if (best.isNull() || compareValues(v, best) * sign > 0) best = v;
-        }
-        return best;
-    }
-
-    QVariant currentValue(int f) const
-    {
-        if (calcVals) return valueOfVals(*calcVals, f);
-        if (cur < 0) return QVariant(fields[f].mt);
-        return valueOfId(view[cur], f);
-    }
-
-    // ---- calculated fields
-
-    bool hasCalc() const
-    {
-        if (!q->onCalcFields) return false;
-        for (const Field& f : fields)
-            if (f.def.kind == FieldKind::Calculated) return true;
-        return false;
-    }
-
-    void calc(QVector<QVariant>& vals)
-    {
-        QVector<QVariant>* saved = calcVals;
-        calcVals = &vals;
-        try {
-            q->onCalcFields(*q);
-        } catch (...) {
-            calcVals = saved;
-            throw;
-        }
+void RowSet::Impl::calc(QVector<QVariant>& vals)
+{
+    QVector<QVariant>* saved = calcVals;
+    calcVals = &vals;
+    try {
+        q->onCalcFields(*q);
+    } catch (...) {
         calcVals = saved;
+        throw;
     }
+    calcVals = saved;
+}
 
-    void calcStored(int id)
-    {
-        QVector<QVariant> vals = decodeAll(rows[size_t(id)].data);
-        calc(vals);
-        rows[size_t(id)].data = encode(vals);
-    }
+void RowSet::Impl::calcStored(int id)
+{
+    QVector<QVariant> vals = decodeAll(rows[size_t(id)].data);
+    calc(vals);
+    rows[size_t(id)].data = encode(vals);
+}
 
-    // ---- order and view
+// ---- parameters
 
-    bool matchesMaster(int id) const
-    {
-        if (!master) return true;
-        if (!master->isActive() || master->current() < 0) return false;
-        for (int i = 0; i < detailFields.size() && i < masterFields.size(); ++i) {
-            int f = byName.value(detailFields[i].toLower(), -1);
-            if (f < 0) return false;
-            if (!sameValue(valueOfId(id, f), master->value(masterFields[i]))) return false;
-        }
-        return true;
-    }
-
-    void rebuildView()
-    {
-        if (!master) { view = order; return; }
-        view.clear();
-        for (int id : order)
-            if (matchesMaster(id)) view.push_back(id);
-    }
-
-    void setState(RowState s)
-    {
-        if (state == s) return;
-        state = s;
-        emit q->stateChanged(s);
-    }
-
-    // Emits the reset of the rows and moves to the row id (or the first row).
-    void reset(int keepId = -1)
-    {
-        int pos = keepId >= 0 ? int(view.indexOf(keepId)) : -1;
-        cur = pos >= 0 ? pos : (view.isEmpty() ? -1 : 0);
-        bofFlag = true;
-        eofFlag = view.isEmpty();
-        emit q->rowsReset();
-        emit q->currentChanged(cur);
-    }
-
-    void applySort()
-    {
-        if (sortField.isEmpty()) return;
-        int f = byName.value(sortField.toLower(), -1);
-        if (f < 0) return;
-        const Field& fd = fields[f];
-        const int n = order.size();
-        std::vector<int> idx(static_cast<size_t>(n));
-        std::iota(idx.begin(), idx.end(), 0);
-        std::vector<char> nulls(static_cast<size_t>(n));
-        const bool asc = sortAsc;
-        auto nullCmp = [&](int a, int b, auto&& less) {
-            // nulls first ascending, last descending
-            if (nulls[size_t(a)] || nulls[size_t(b)]) {
-                if (nulls[size_t(a)] && nulls[size_t(b)]) return false;
-                return asc ? bool(nulls[size_t(a)]) : bool(nulls[size_t(b)]);
-            }
-            return asc ? less(a, b) : less(b, a);
-        };
-        const bool text = fd.def.type == FieldType::Text || fd.def.type == FieldType::FixedText
-                          || fd.def.type == FieldType::Memo;
-        if (text && fd.mt == QMetaType::fromType<QString>()) {
-            QCollator coll(QLocale(QLocale::Portuguese, QLocale::Brazil));
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(size_t(n));
-            for (int i = 0; i < n; ++i) {
-                QVariant v = valueOfId(order[i], f);
-                nulls[size_t(i)] = v.isNull();
-                keys.emplace_back(coll.sortKey(v.toString()));
-            }
-            std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
-                return nullCmp(a, b, [&](int x, int y) { return keys[size_t(x)].compare(keys[size_t(y)]) < 0; });
-            });
-        } else {
-            std::vector<QVariant> keys(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) {
-                keys[size_t(i)] = valueOfId(order[i], f);
-                nulls[size_t(i)] = keys[size_t(i)].isNull();
-            }
-            std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
-                return nullCmp(a, b, [&](int x, int y) { return compareValues(keys[size_t(x)], keys[size_t(y)]) < 0; });
-            });
-        }
-        QVector<int> sorted(n);
-        for (int i = 0; i < n; ++i) sorted[i] = order[idx[size_t(i)]];
-        order = sorted;
-    }
-
-    // ---- change log
-
-    void markChanged(int id, const QByteArray& before, Change kind)
-    {
-        Row& r = rows[size_t(id)];
-        if (r.change == Change::None) {
-            r.change = kind;
-            if (kind == Change::Update) originals.insert(id, before);
-            log.push_back(id);
-        }
-    }
-
-    bool persistentDiffers(const QByteArray& a, const QByteArray& b) const
-    {
-        for (int i = 0; i < fields.size(); ++i) {
-            const Field& fd = fields[i];
-            if (fd.def.kind != FieldKind::Data || !fd.def.persistent) continue;
-            if (!sameCell(a, b, i)) return true;
-        }
-        return false;
-    }
-
-    QString whereKeys(const QByteArray& data) const
-    {
-        QStringList parts;
-        for (int i = 0; i < fields.size(); ++i) {
-            const Field& fd = fields[i];
-            if (!fd.def.key || fd.def.kind != FieldKind::Data) continue;
-            QVariant v = decode(data, i);
-            parts << (v.isNull() ? ident(fd.def.name) + QStringLiteral(" IS NULL")
-                                 : ident(fd.def.name) + QStringLiteral(" = ") + Q(v));
-        }
-        if (parts.isEmpty())
-            throw DbError(0, QStringLiteral("Nenhum campo chave definido para gravar as alterações."));
-        return parts.join(QStringLiteral(" AND "));
-    }
-
-    QString statementFor(int id, const QString& tbl) const
-    {
-        const Row& r = rows[size_t(id)];
-        switch (r.change) {
-        case Change::Insert: {
-            QStringList cols, vals;
-            for (int i = 0; i < fields.size(); ++i) {
-                const Field& fd = fields[i];
-                if (fd.def.kind != FieldKind::Data || !fd.def.persistent || nullAt(r.data, i)) continue;
-                cols << ident(fd.def.name);
-                vals << Q(decode(r.data, i));
-            }
-            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(tbl, cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
-        }
-        case Change::Update: {
-            const QByteArray orig = originals.value(id);
-            QStringList sets;
-            for (int i = 0; i < fields.size(); ++i) {
-                const Field& fd = fields[i];
-                if (fd.def.kind != FieldKind::Data || !fd.def.persistent || sameCell(orig, r.data, i)) continue;
-                sets << ident(fd.def.name) + QStringLiteral(" = ") + Q(decode(r.data, i));
-            }
-            if (sets.isEmpty()) return {};
-            return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tbl, sets.join(QStringLiteral(", ")), whereKeys(orig));
-        }
-        case Change::Delete:
-            return QStringLiteral("DELETE FROM %1 WHERE %2").arg(tbl, whereKeys(originals.value(id, r.data)));
-        default:
-            return {};
-        }
-    }
-
-    Uncommitted& awaitCommit()
-    {
-        if (!uncommitted) {
-            uncommitted = std::make_shared<Uncommitted>();
-            std::weak_ptr<Uncommitted> alive = uncommitted;
-            conn->onTransactionEnd([this, alive](bool committed) {
-                if (alive.lock()) transactionEnded(committed);
-            });
-        }
-        return *uncommitted;
-    }
-
-    void transactionEnded(bool committed)
-    {
-        const std::shared_ptr<Uncommitted> u = std::move(uncommitted);
-        uncommitted.reset();
-        if (!committed) restoreWritten(*u);
-    }
-
-    // The transaction that wrote these changes was rolled back: they are
-    // pending again, at their place in the log, merged with whatever was done
-    // to the rows since.
-    void restoreWritten(const Uncommitted& u)
-    {
-        QList<int> pending;
-        for (const Written& w : u.rows) {
-            Row& r = rows[size_t(w.id)];
-            switch (w.before.change) {
-            case Change::Insert:
-                // not in the table: inserted again as it is now, unless removed since
-                originals.remove(w.id);
-                r.change = r.alive ? Change::Insert : Change::None;
-                if (!r.alive) r.data.clear();
-                break;
-            case Change::Update:
-                // the table holds the values read before the transaction again
-                originals.insert(w.id, w.original);
-                if (!r.alive) r.change = Change::Delete;
-                else if (persistentDiffers(w.original, r.data)) r.change = Change::Update;
-                else r.change = Change::None;
-                break;
-            case Change::Delete:
-                r = w.before;
-                originals.insert(w.id, w.original);
-                break;
-            default:
-                break;
-            }
-            if (r.change == Change::None) originals.remove(w.id);
-            else pending.push_back(w.id);
-        }
-        for (int id : std::as_const(log))
-            if (!u.ids.contains(id)) pending.push_back(id);
-        log = pending;
-    }
-
-    // ---- parameters
-
-    QString bindParams(const QString& text) const
-    {
-        QString out;
-        out.reserve(text.size() + 16);
-        const int n = text.size();
-        auto isStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
-        auto isPart = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-        int i = 0;
-        while (i < n) {
-            QChar c = text[i];
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-                int j = i + 1;
-                while (j < n) {
-                    if (text[j] == QLatin1Char('\\') && c != QLatin1Char('`') && !noBackslashEscapes()) { j += 2; continue; }
-                    if (text[j] == c) {
-                        if (j + 1 < n && text[j + 1] == c) { j += 2; continue; }
-                        break;
-                    }
-                    ++j;
+QString RowSet::Impl::bindParams(const QString& text) const
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    const int n = text.size();
+    auto isStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    auto isPart = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    int i = 0;
+    while (i < n) {
+        QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            int j = i + 1;
+            while (j < n) {
+                if (text[j] == QLatin1Char('\\') && c != QLatin1Char('`') && !noBackslashEscapes()) { j += 2; continue; }
+                if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c) { j += 2; continue; }
+                    break;
                 }
-                j = qMin(j + 1, n);
-                out += QStringView(text).mid(i, j - i);
-                i = j;
-                continue;
+                ++j;
             }
-            if ((c == QLatin1Char('-') && i + 2 < n && text[i + 1] == QLatin1Char('-') && text[i + 2].isSpace())
-                || c == QLatin1Char('#')) {
-                int j = text.indexOf(QLatin1Char('\n'), i);
-                j = j < 0 ? n : j;
-                out += QStringView(text).mid(i, j - i);
-                i = j;
-                continue;
-            }
-            if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
-                int j = text.indexOf(QLatin1String("*/"), i + 2);
-                j = j < 0 ? n : j + 2;
-                out += QStringView(text).mid(i, j - i);
-                i = j;
-                continue;
-            }
-            if (c == QLatin1Char(':') && i + 1 < n && isStart(text[i + 1])
-                && (i == 0 || (!isPart(text[i - 1]) && text[i - 1] != QLatin1Char(':')))) {
-                int j = i + 1;
-                while (j < n && isPart(text[j]) && text[j].unicode() < 128) ++j;
-                QString name = text.mid(i + 1, j - i - 1);
-                out += Q(params.value(name.toLower()));
-                i = j;
-                continue;
-            }
-            out += c;
-            ++i;
+            j = qMin(j + 1, n);
+            out += QStringView(text).mid(i, j - i);
+            i = j;
+            continue;
         }
-        return out;
-    }
-
-    // ---- master
-
-    void attachMaster()
-    {
-        for (auto& c : masterConns) QObject::disconnect(c);
-        masterConns.clear();
-        if (!master) return;
-        auto refilter = [this] { followMaster(); };
-        masterConns << QObject::connect(master, &RowSet::currentChanged, q, refilter)
-                    << QObject::connect(master, &RowSet::rowsReset, q, refilter)
-                    << QObject::connect(master, &RowSet::valueChanged, q, [this](int row, const QString& field) {
-                           if (!master || row != master->current()) return;
-                           for (const QString& m : masterFields)
-                               if (m.compare(field, Qt::CaseInsensitive) == 0) { followMaster(); return; }
-                       });
-    }
-
-    void followMaster()
-    {
-        if (!active) return;
-        if (state == RowState::Edit || state == RowState::Insert) {
-            if (!q->post()) q->cancel();
+        if ((c == QLatin1Char('-') && i + 2 < n && text[i + 1] == QLatin1Char('-') && text[i + 2].isSpace())
+            || c == QLatin1Char('#')) {
+            int j = text.indexOf(QLatin1Char('\n'), i);
+            j = j < 0 ? n : j;
+            out += QStringView(text).mid(i, j - i);
+            i = j;
+            continue;
         }
-        int keep = cur >= 0 ? view[cur] : -1;
-        rebuildView();
-        reset(keep);
+        if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            int j = text.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += QStringView(text).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n && isStart(text[i + 1])
+            && (i == 0 || (!isPart(text[i - 1]) && text[i - 1] != QLatin1Char(':')))) {
+            int j = i + 1;
+            while (j < n && isPart(text[j]) && text[j].unicode() < 128) ++j;
+            QString name = text.mid(i + 1, j - i - 1);
+            out += Q(params.value(name.toLower()));
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
     }
-};
+    return out;
+}
 
-// ------------------------------------------------------------------- RowSet
+// ---- construction
 
 RowSet::RowSet(Connection* conn, QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
 {
@@ -1542,169 +1210,6 @@ void RowSet::remove()
     emit rowRemoved(pos);
     emit currentChanged(d->cur);
     if (onAfterDelete) onAfterDelete(*this);
-}
-
-// ---- change log
-
-bool RowSet::hasChanges() const { return !d->log.isEmpty(); }
-int RowSet::changeCount() const { return d->log.size(); }
-
-void RowSet::applyUpdates(const QString& table)
-{
-    if (isEditing() && !post()) return;
-    const QString tbl = table.isEmpty() ? d->table : table;
-    if (d->log.isEmpty()) return;
-    if (tbl.isEmpty()) throw DbError(0, QStringLiteral("Tabela não definida para gravar as alterações."));
-    if (!d->conn) throw DbError(0, QStringLiteral("Conjunto de registros sem conexão."));
-    Impl::Uncommitted* written = d->conn->inTransaction() ? &d->awaitCommit() : nullptr;
-    while (!d->log.isEmpty()) {
-        const int id = d->log.first();
-        const QString stmt = d->statementFor(id, tbl);
-        const bool keep = written && !written->ids.contains(id);
-        const Impl::Written before{id, keep ? d->rows[size_t(id)] : Row{}, keep ? d->originals.value(id) : QByteArray()};
-        if (!stmt.isEmpty()) d->conn->exec(stmt);   // throws: this change and the rest stay pending
-        if (keep) {
-            written->ids.insert(id);
-            written->rows.push_back(before);
-        }
-        d->log.removeFirst();
-        Row& r = d->rows[size_t(id)];
-        if (r.change == Change::Delete) {
-            r.data.clear();
-            r.data.squeeze();
-        }
-        r.change = Change::None;
-        d->originals.remove(id);
-    }
-}
-
-void RowSet::cancelUpdates()
-{
-    if (isEditing()) cancel();
-    if (d->log.isEmpty()) return;
-    int keep = d->cur >= 0 ? d->view[d->cur] : -1;
-    for (int id : std::as_const(d->log)) {
-        Row& r = d->rows[size_t(id)];
-        switch (r.change) {
-        case Change::Insert:
-            r.alive = false;
-            r.data.clear();
-            break;
-        case Change::Update:
-            r.data = d->originals.value(id);
-            break;
-        case Change::Delete:
-            r.data = d->originals.value(id);
-            r.alive = true;
-            break;
-        default: break;
-        }
-        r.change = Change::None;
-        if (r.alive && d->hasCalc()) d->calcStored(id);
-    }
-    d->log.clear();
-    d->originals.clear();
-    // back to the order of reading, then the current sort
-    d->order.clear();
-    for (int id = 0; id < int(d->rows.size()); ++id)
-        if (d->rows[size_t(id)].alive) d->order.push_back(id);
-    d->applySort();
-    d->rebuildView();
-    d->reset(keep);
-}
-
-// ---- aggregates
-
-QVariant RowSet::sum(const QString& field) const
-{
-    int f = d->fieldOrThrow(field);
-    const Field& fd = d->fields[f];
-    bool any = false;
-    qint64 isum = 0;
-    double dsum = 0;
-    for (int id : std::as_const(d->view)) {
-        const QByteArray& data = d->rows[size_t(id)].data;
-        if (fd.slot >= 0) {
-            if (Impl::nullAt(data, f)) continue;
-            const char* p = data.constData() + fd.slot;
-            switch (fd.def.type) {
-            case FieldType::Integer: { qint32 v; std::memcpy(&v, p, 4); isum += v; break; }
-            case FieldType::LargeInt: case FieldType::Currency: { qint64 v; std::memcpy(&v, p, 8); isum += v; break; }
-            case FieldType::Float: { double v; std::memcpy(&v, p, 8); dsum += v; break; }
-            default: continue;
-            }
-            any = true;
-        } else {
-            QVariant v = d->postedValue(id, f);
-            if (v.isNull()) continue;
-            if (v.userType() == qMetaTypeId<Currency>()) isum += v.value<Currency>().raw();
-            else if (v.typeId() == QMetaType::Double) dsum += v.toDouble();
-            else isum += v.toLongLong();
-            any = true;
-        }
-    }
-    switch (fd.def.type) {
-    case FieldType::Integer: case FieldType::LargeInt:
-        return any ? QVariant(qlonglong(isum)) : QVariant(QMetaType::fromType<qlonglong>());
-    case FieldType::Currency:
-        return any ? QVariant::fromValue(Currency::fromRaw(isum)) : QVariant(QMetaType::fromType<Currency>());
-    case FieldType::Float:
-        return any ? QVariant(dsum) : QVariant(QMetaType::fromType<double>());
-    default:
-        return {};
-    }
-}
-
-QVariant RowSet::max(const QString& field) const { return d->extreme(d->fieldOrThrow(field), 1); }
-QVariant RowSet::min(const QString& field) const { return d->extreme(d->fieldOrThrow(field), -1); }
-
-int RowSet::count(const QString& field) const
-{
-    int f = d->fieldOrThrow(field);
-    int n = 0;
-    for (int id : std::as_const(d->view)) {
-        if (d->fields[f].slot >= 0) {
-            if (!Impl::nullAt(d->rows[size_t(id)].data, f)) ++n;
-        } else if (!d->postedValue(id, f).isNull()) {
-            ++n;
-        }
-    }
-    return n;
-}
-
-// ---- sorting
-
-void RowSet::sortBy(const QString& field, bool ascending)
-{
-    d->fieldOrThrow(field);
-    if (isEditing() && !post()) return;
-    d->sortField = field;
-    d->sortAsc = ascending;
-    if (!d->active) return;
-    int keep = d->cur >= 0 ? d->view[d->cur] : -1;
-    d->applySort();
-    d->rebuildView();
-    d->reset(keep);
-}
-
-void RowSet::clearSort()
-{
-    d->sortField.clear();
-    d->sortAsc = true;
-}
-
-QString RowSet::sortField() const { return d->sortField; }
-bool RowSet::sortAscending() const { return d->sortAsc; }
-
-// ---- master / detail
-
-void RowSet::setMaster(RowSet* master, const QStringList& detailFields, const QStringList& masterFields)
-{
-    d->master = master;
-    d->detailFields = detailFields;
-    d->masterFields = masterFields;
-    d->attachMaster();
-    if (d->active) d->followMaster();
 }
 
 } // namespace db

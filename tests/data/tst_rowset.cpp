@@ -4,6 +4,7 @@
 // calculated fields, events, parameters and master/detail.
 #include "db/Literals.h"
 #include "db/RowSet.h"
+#include "db/RowStatements.h"
 #include "db/Transaction.h"
 #include "support/TestDb.h"
 
@@ -191,6 +192,30 @@ private slots:
         rs.applyUpdates("item");
         QVERIFY(writes.isEmpty());
         if (op == 11) QCOMPARE(conn->scalar("SELECT COUNT(*) FROM item WHERE nome = 'BANANA'").toInt(), 0);
+    }
+
+    // Code that writes rows itself sends the row set's own text.
+    void statementBuildersMatchApply()
+    {
+        RowSet rs(conn.get());
+        rs.open("SELECT id, empresa, nome, valor, qtd, obs, dt, dth FROM item WHERE empresa = 1 ORDER BY id");
+        rs.append();
+        rs.setValue("id", 9);
+        rs.setValue("empresa", 1);
+        rs.setValue("nome", "D'AGUA");
+        rs.setValue("valor", C("1500.5"));
+        rs.setValue("dt", QDate(2024, 3, 1));
+        QVERIFY(rs.post());
+        Columns cols;
+        for (const QString& f : rs.fieldNames()) cols << Column{f, rs.value(f)};
+        rs.first();
+        rs.edit();
+        rs.setValue("nome", "OUTRO");
+        QVERIFY(rs.post());
+        rs.applyUpdates("item");
+        QCOMPARE(writes, (QStringList{insertStatement("item", nonNull(cols)),
+                                      updateStatement("item", {{"nome", "OUTRO"}}, {{"id", 1}, {"empresa", 1}})}));
+        QVERIFY_THROWS_EXCEPTION(DbError, deleteStatement("item", {}));
     }
 
     // A refused change stays pending with those after it; the set stays usable.
