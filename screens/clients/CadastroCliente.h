@@ -1,0 +1,58 @@
+#pragma once
+#include "db/RowStatements.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+
+namespace db { class Connection; }
+
+// Saving a client with its addresses, without the window: the checks, then the
+// client and its addresses in one transaction. Another workstation may take the
+// same client id, card number or address number first; the whole unit is then
+// undone and done again with fresh numbers.
+namespace CadastroCliente {
+
+enum class Campo { Nenhum, Nome, Telefone, Nascimento };
+struct Recusa {
+    QString mensagem;
+    Campo foco = Campo::Nenhum;
+};
+
+// A row as the window holds it: every written column in field order, and for a
+// stored row the values as read (the statement sets only what differs).
+struct Linha {
+    db::Columns valores;
+    db::Columns lidos;                // empty for a row not stored yet
+    QVariant valor(const QString& coluna) const;
+};
+
+struct Pedido {
+    int empresa = 0;                  // the user's company: a new client's
+    Linha cliente;                    // id null: a new client
+    QList<Linha> enderecos;           // in the grid's order; id below 1: not stored yet
+    QList<db::Columns> excluidos;     // keys (id, empresa, cliente) of stored addresses removed
+};
+
+struct Salvo {
+    bool novo = false;
+    int id = 0, empresa = 0;
+    QString carteira, senha;          // a new client's card number and initial password digest
+    QDateTime dthcadastro;            // a new client's registration time (the server's)
+    QList<int> idsEnderecos;          // the addresses' ids, in the order of the request
+};
+
+// The refusals, in this order: no name, no telephone, no birth date.
+std::optional<Recusa> Verifica(const Pedido& p);
+
+// Verifica, then the writes in one transaction: a new client gets the next id
+// of the company, the initial password, a card number and the server's time; a
+// stored one is updated where it changed. Then the removed addresses go, the
+// changed ones are updated and the new ones are stored with the next numbers of
+// the company, in grid order. Database errors are thrown (nothing is left
+// written).
+std::variant<Recusa, Salvo> Salva(db::Connection& conn, const Pedido& p);
+
+} // namespace CadastroCliente
