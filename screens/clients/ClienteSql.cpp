@@ -155,15 +155,18 @@ QString likeContem(const QString& text)
     return likeOf(p, esc);
 }
 
+QString likeComeca(const QString& text)
+{
+    bool esc = false;
+    const QString p = prefixo(text, &esc);
+    return likeOf(p, esc);
+}
+
 QString condicaoPesquisa(const QString& nome, const QString& cpf, const QString& carteira, int sexo)
 {
     QString whe = QStringLiteral(" where excluido = 0 ");
     if (!nome.trimmed().isEmpty()) whe += QStringLiteral(" and") + QStringLiteral(" nome") + likeContem(nome);
-    if (!cpf.trimmed().isEmpty()) {
-        bool esc = false;
-        const QString p = prefixo(cpf, &esc);
-        whe += QStringLiteral(" and") + QStringLiteral(" cpf") + likeOf(p, esc);
-    }
+    if (!cpf.trimmed().isEmpty()) whe += QStringLiteral(" and") + QStringLiteral(" cpf") + likeComeca(cpf);
     if (!carteira.trimmed().isEmpty()) {
         QString c = carteira;
         c.remove(QLatin1Char(' '));

@@ -49,5 +49,7 @@ QVector<ui::GridColumn> colunasEnderecos();
 QString padraoContem(const QString& text, bool* escaped = nullptr);
 // " LIKE <pattern>" with its ESCAPE clause when one is needed.
 QString likeContem(const QString& text);
+// " LIKE <pattern>" for "begins with this text", taken literally.
+QString likeComeca(const QString& text);
 
 } // namespace ClienteSql

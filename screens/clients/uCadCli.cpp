@@ -16,6 +16,7 @@
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/FieldExit.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -63,26 +64,6 @@ QPushButton* botao(const char* name, const QString& text, QStyle::StandardPixmap
     b->setMinimumWidth(88);
     return b;
 }
-
-// Calls back when the focus leaves a field for another field of the window
-// (not when the whole window loses it to a message box, a menu or another program).
-class SaidaDoCampo : public QObject {
-public:
-    SaidaDoCampo(QObject* parent, std::function<void(QObject*)> fn) : QObject(parent), m_fn(std::move(fn)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) m_fn(watched);
-        }
-        return false;
-    }
-
-private:
-    std::function<void(QObject*)> m_fn;
-};
 
 QString digitos(const QString& text)
 {
@@ -284,15 +265,13 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     liga(btSalvar, &TfCadCli::btSalvarClick);
     liga(btCancelar, &TfCadCli::btCancelarClick);
 
-    auto* saida = new SaidaDoCampo(this, [this](QObject* campo) {
-        if (!isVisible() || m_saindo) return;
-        m_saindo = true;
+    auto* saida = new ui::FieldExit(this, [this](QObject* campo) {
+        if (!isVisible()) return;
         if (campo == DBEdit2) guarded([this] { DBEdit2Exit(); });
         else guarded([this] { DBEdit12Exit(); });
-        m_saindo = false;
     });
-    DBEdit2->installEventFilter(saida);
-    DBEdit12->installEventFilter(saida);
+    saida->watch(DBEdit2);
+    saida->watch(DBEdit12);
 
     ligaCliente();
     pControla();

@@ -114,7 +114,6 @@ private:
 
     db::RowSet* m_ligado = nullptr;
     QList<ui::FieldBinding*> m_ligacoes;
-    bool m_saindo = false;
 };
 
 extern TfCadCli* fCadCli;

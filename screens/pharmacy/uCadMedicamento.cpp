@@ -1,0 +1,503 @@
+#include "screens/pharmacy/uCadMedicamento.h"
+
+#include "ui/AbreForm.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
+#include "core/dCon.h"
+#include "screens/clients/uBusCli.h"
+#include "screens/pharmacy/uMedicamento.h"
+#include "ui/BoundEditors.h"
+#include "ui/DbGrid.h"
+#include "ui/FieldExit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfCadMedicamento* fCadMedicamento = nullptr;
+static const bool registrado = RegistraTela("fCadMedicamento", fCadMedicamento);
+
+namespace {
+
+QPushButton* botao(const char* name, const QString& text, QStyle::StandardPixmap icon, QWidget* parent)
+{
+    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumWidth(88);
+    return b;
+}
+
+QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
+{
+    setObjectName(QStringLiteral("fCadMedicamento"));
+    setWindowTitle(QStringLiteral("Farmácia"));
+    resize(760, 560);
+
+    // ---- member
+    auto* gbPaciente = new QGroupBox(QStringLiteral("Paciente"), this);
+    auto* gp = new QGridLayout(gbPaciente);
+    gp->setContentsMargins(10, 8, 10, 10);
+    gp->setHorizontalSpacing(12);
+    gp->setVerticalSpacing(2);
+    JvDBComboEdit1 = new QLineEdit(gbPaciente);
+    JvDBComboEdit1->setObjectName(QStringLiteral("JvDBComboEdit1"));
+    JvDBComboEdit1->setFixedWidth(190);
+    acBuscaCliente = JvDBComboEdit1->addAction(QIcon(QStringLiteral(":/imagens/pesquisar.png")),
+                                               QLineEdit::TrailingPosition);
+    acBuscaCliente->setObjectName(QStringLiteral("acBuscaCliente"));
+    acBuscaCliente->setToolTip(QStringLiteral("Pesquisar cliente"));
+    lbNome = new QLabel(gbPaciente);
+    lbNome->setObjectName(QStringLiteral("lbNome"));
+    lbCarteira = new QLabel(gbPaciente);
+    lbCarteira->setObjectName(QStringLiteral("lbCarteira"));
+    QFont forte = lbNome->font();
+    forte.setBold(true);
+    lbNome->setFont(forte);
+    lbCarteira->setFont(forte);
+    lbNome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbCarteira->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* lbCartao = rotulo(QStringLiteral("Carteira"), JvDBComboEdit1, gbPaciente);
+    gp->addWidget(lbCartao, 0, 0);
+    gp->addWidget(new QLabel(QStringLiteral("Nome"), gbPaciente), 0, 1);
+    gp->addWidget(new QLabel(QStringLiteral("Carteirinha"), gbPaciente), 0, 2);
+    gp->addWidget(JvDBComboEdit1, 1, 0);
+    gp->addWidget(lbNome, 1, 1);
+    gp->addWidget(lbCarteira, 1, 2);
+    gp->setColumnStretch(1, 1);
+
+    // ---- medicines
+    pgMedicamentos = new QTabWidget(this);
+    pgMedicamentos->setObjectName(QStringLiteral("pgMedicamentos"));
+    auto* tsMedicamentos = new QWidget(pgMedicamentos);
+    tsMedicamentos->setObjectName(QStringLiteral("tsMedicamentos"));
+    pgMedicamentos->addTab(tsMedicamentos, QStringLiteral("Medicamentos"));
+    auto* vm = new QVBoxLayout(tsMedicamentos);
+    vm->setContentsMargins(10, 8, 10, 10);
+    vm->setSpacing(8);
+
+    JvDBLookupCombo1 = new QComboBox(tsMedicamentos);
+    JvDBLookupCombo1->setObjectName(QStringLiteral("JvDBLookupCombo1"));
+    JvDBLookupCombo1->setMinimumWidth(380);
+    JvDBLookupCombo1->setMaxVisibleItems(16);
+    JvDBSpinEdit1 = new QSpinBox(tsMedicamentos);
+    JvDBSpinEdit1->setObjectName(QStringLiteral("JvDBSpinEdit1"));
+    JvDBSpinEdit1->setRange(0, 999999);
+    JvDBSpinEdit1->setFixedWidth(90);
+    lbUnidade = new QLabel(tsMedicamentos);
+    lbUnidade->setObjectName(QStringLiteral("lbUnidade"));
+    auto* gi = new QGridLayout;
+    gi->setHorizontalSpacing(12);
+    gi->setVerticalSpacing(2);
+    gi->addWidget(rotulo(QStringLiteral("Medicamento"), JvDBLookupCombo1, tsMedicamentos), 0, 0);
+    gi->addWidget(rotulo(QStringLiteral("Quantidade"), JvDBSpinEdit1, tsMedicamentos), 0, 1, 1, 2);
+    gi->addWidget(JvDBLookupCombo1, 1, 0);
+    gi->addWidget(JvDBSpinEdit1, 1, 1);
+    gi->addWidget(lbUnidade, 1, 2);
+    gi->setColumnStretch(0, 1);
+    gi->setColumnMinimumWidth(2, 110);
+    vm->addLayout(gi);
+
+    auto* hb = new QHBoxLayout;
+    hb->setSpacing(6);
+    btNItem = botao("btNItem", QStringLiteral("Novo"), QStyle::SP_FileIcon, tsMedicamentos);
+    btSItem = botao("btSItem", QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton, tsMedicamentos);
+    btEItem = botao("btEItem", QStringLiteral("Editar"), QStyle::SP_FileDialogDetailedView, tsMedicamentos);
+    btEItem->setIcon(QIcon(QStringLiteral(":/imagens/editar.png")));
+    btCItem = botao("btCItem", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, tsMedicamentos);
+    btDItem = botao("btDItem", QStringLiteral("Excluir"), QStyle::SP_TrashIcon, tsMedicamentos);
+    for (QPushButton* b : {btNItem, btSItem, btEItem, btCItem, btDItem}) hb->addWidget(b);
+    hb->addStretch(1);
+    vm->addLayout(hb);
+
+    grCad = new ui::DbGrid(tsMedicamentos);
+    grCad->setObjectName(QStringLiteral("grCad"));
+    grCad->setRowSet(&cdsItem);
+    grCad->setColumns({
+        ui::GridColumn(QStringLiteral("Medicamento"), QStringLiteral("nmedicamento"), true, 380),
+        ui::GridColumn(QStringLiteral("Quantidade"), QStringLiteral("quantidade"), true, 90),
+        ui::GridColumn(QStringLiteral("Unidade de Medida"), QStringLiteral("unmed"), true, 150),
+    });
+    vm->addWidget(grCad, 1);
+
+    // ---- the window's buttons
+    btSalvar = botao("btSalvar", QStringLiteral("&Salvar"), QStyle::SP_DialogSaveButton, this);
+    btCancelar = botao("btCancelar", QStringLiteral("&Cancelar"), QStyle::SP_DialogCancelButton, this);
+    btSalvar->setMinimumSize(110, 32);
+    btCancelar->setMinimumSize(110, 32);
+    for (QPushButton* b : {btSalvar, btCancelar, btNItem, btSItem, btEItem, btCItem, btDItem}) b->setAutoDefault(false);
+    auto* hbBaixo = new QHBoxLayout;
+    hbBaixo->addStretch(1);
+    hbBaixo->addWidget(btSalvar);
+    hbBaixo->addWidget(btCancelar);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(12, 12, 12, 12);
+    main->setSpacing(10);
+    main->addWidget(gbPaciente);
+    main->addWidget(pgMedicamentos, 1);
+    main->addLayout(hbBaixo);
+
+    QWidget* ordem[] = {JvDBComboEdit1, btNItem, JvDBLookupCombo1, JvDBSpinEdit1, btSItem, btEItem,
+                        btCItem, btDItem, grCad, btSalvar, btCancelar};
+    for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+
+    // ---- medicine list and items
+    sdsMedicamento.setConnection(dmCon ? &dmCon->SQLConexao : nullptr);
+    sdsMedicamento.addField(QStringLiteral("id"), db::FieldType::Integer, 0, true);
+    sdsMedicamento.addField(QStringLiteral("validade"), db::FieldType::Date);
+    sdsMedicamento.addField(QStringLiteral("custo"), db::FieldType::Currency);
+    sdsMedicamento.addField(QStringLiteral("valor"), db::FieldType::Currency);
+
+    using db::FieldType;
+    cdsItem.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    cdsItem.addField(QStringLiteral("medicamento"), FieldType::Integer);
+    cdsItem.addField(QStringLiteral("nmedicamento"), FieldType::Text, 80);
+    cdsItem.addField(QStringLiteral("unmed"), FieldType::Text, 60);
+    cdsItem.addField(QStringLiteral("quantidade"), FieldType::Integer);
+    cdsItem.addField(QStringLiteral("lote"), FieldType::Text, 60);
+    cdsItem.addField(QStringLiteral("validade"), FieldType::Date);
+    cdsItem.addField(QStringLiteral("custo"), FieldType::Currency);
+    cdsItem.addField(QStringLiteral("valor"), FieldType::Currency);
+    cdsItem.onNewRecord = [this](db::RowSet&) { cdsItemNewRecord(); };
+    cdsItem.onBeforePost = [this](db::RowSet&) { return cdsItemBeforePost(); };
+    connect(&cdsItem, &db::RowSet::stateChanged, this, [this] { pControla(); });
+    connect(&cdsItem, &db::RowSet::currentChanged, this, [this] { mostraUnidade(); });
+    connect(&cdsItem, &db::RowSet::rowsReset, this, [this] { mostraUnidade(); });
+    connect(&cdsItem, &db::RowSet::valueChanged, this, [this] { mostraUnidade(); });
+    ui::bindLookupCombo(JvDBLookupCombo1, &cdsItem, QStringLiteral("medicamento"), &sdsMedicamento,
+                        QStringLiteral("id"), QStringLiteral("nnome"));
+    ui::bindSpinEdit(JvDBSpinEdit1, &cdsItem, QStringLiteral("quantidade"));
+
+    auto liga = [this](QPushButton* b, void (TfCadMedicamento::*h)()) {
+        connect(b, &QPushButton::clicked, this, [this, h] { guarded([this, h] { (this->*h)(); }); });
+    };
+    liga(btNItem, &TfCadMedicamento::btNItemClick);
+    liga(btSItem, &TfCadMedicamento::btSItemClick);
+    liga(btEItem, &TfCadMedicamento::btEItemClick);
+    liga(btCItem, &TfCadMedicamento::btCItemClick);
+    liga(btDItem, &TfCadMedicamento::btDItemClick);
+    liga(btSalvar, &TfCadMedicamento::btSalvarClick);
+    liga(btCancelar, &TfCadMedicamento::btCancelarClick);
+    connect(acBuscaCliente, &QAction::triggered, this, [this] { guarded([this] { JvDBComboEdit1ButtonClick(); }); });
+
+    auto* saida = new ui::FieldExit(this, [this](QObject*) {
+        if (isVisible()) guarded([this] { JvDBComboEdit1Exit(); });
+    });
+    saida->watch(JvDBComboEdit1);
+
+    pControla();
+}
+
+TfCadMedicamento::~TfCadMedicamento()
+{
+    grCad->setRowSet(nullptr);
+    if (fCadMedicamento == this) fCadMedicamento = nullptr;
+}
+
+db::RowSet* TfCadMedicamento::cdsCad() const
+{
+    TfMedicamento* lista = vLista ? vLista.data() : fMedicamento;
+    return lista ? &lista->cdsCad : nullptr;
+}
+
+// Binds the member's editors to the list's row set (again when the list changed).
+void TfCadMedicamento::ligaMembro()
+{
+    db::RowSet* rows = cdsCad();
+    if (rows == m_ligado && !m_ligacoes.isEmpty()) return;
+    qDeleteAll(m_ligacoes);
+    m_ligacoes.clear();
+    m_ligado = rows;
+    if (!rows) return;
+    ui::EditOptions cartao;
+    cartao.dropLowerCase = true;
+    m_ligacoes << ui::bindLineEdit(JvDBComboEdit1, rows, QStringLiteral("carteira"), cartao)
+               << ui::bindLabel(lbNome, rows, QStringLiteral("nome"))
+               << ui::bindLabel(lbCarteira, rows, QStringLiteral("carteira"));
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TfCadMedicamento::FormShow()
+{
+    ligaMembro();
+    for (QObject* o : std::as_const(m_ligacoes)) static_cast<ui::FieldBinding*>(o)->refresh();
+    sdsMedicamento.close();
+    sdsMedicamento.open(Dispensa::SqlMedicamentos(dmCon->vEmpUser));
+    cdsItem.close();
+    cdsItem.createLocal();
+    vClose = true;
+    grCad->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
+    pgMedicamentos->setCurrentIndex(0);
+    JvDBComboEdit1->setFocus();
+}
+
+void TfCadMedicamento::cancela()
+{
+    if (db::RowSet* rows = cdsCad(); rows && rows->isEditing()) rows->cancel();
+}
+
+void TfCadMedicamento::btCancelarClick()
+{
+    cancela();
+    vClose = false;
+    closeForm();
+}
+
+void TfCadMedicamento::FormCloseQuery(bool& canClose)
+{
+    if (vClose) {
+        if (!Dialogs::confirm(QStringLiteral("Deseja cancelar a operação e fechar a tela?"))) {
+            canClose = false;
+            return;
+        }
+        cancela();
+        vClose = false;
+    }
+    grCad->saveLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
+}
+
+void TfCadMedicamento::FormClose()
+{
+    cdsItem.close();
+    sdsMedicamento.close();
+}
+
+bool TfCadMedicamento::FormKeyDown(QKeyEvent* event)
+{
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (enter) {
+        QWidget* w = focusWidget();
+        if (w == JvDBComboEdit1) {
+            // A blank card number asks for the client; otherwise on to the medicine.
+            if (JvDBComboEdit1->text().trimmed().isEmpty()) JvDBComboEdit1ButtonClick();
+            else JvDBLookupCombo1->setFocus();
+            return true;
+        }
+        if (w == JvDBLookupCombo1) {
+            JvDBSpinEdit1->setFocus();
+            return true;
+        }
+        if (w == JvDBSpinEdit1 || (w && w->parent() == JvDBSpinEdit1)) {
+            if (btSItem->isEnabled()) btSItem->click();
+            return true;
+        }
+    }
+    // The lower-case letters of the card number are dropped as they are typed.
+    return Form::FormKeyDown(event);
+}
+
+void TfCadMedicamento::refoca(QWidget* w)
+{
+    QPointer<QWidget> p(w);
+    w->setFocus();
+    // Once the focus change that is going on is over.
+    QTimer::singleShot(0, this, [p] { if (p) p->setFocus(); });
+}
+
+void TfCadMedicamento::recusa(const Dispensa::Recusa& r)
+{
+    Dialogs::info(r.mensagem);
+    switch (r.foco) {
+    case Dispensa::Campo::Carteira: refoca(JvDBComboEdit1); break;
+    case Dispensa::Campo::Medicamento: JvDBLookupCombo1->setFocus(); break;
+    case Dispensa::Campo::Quantidade: JvDBSpinEdit1->setFocus(); break;
+    case Dispensa::Campo::Nenhum: break;
+    }
+}
+
+// ---------------------------------------------------------------- member
+
+void TfCadMedicamento::limpaMembro()
+{
+    db::RowSet* rows = cdsCad();
+    if (!rows || !rows->isEditing()) return;
+    for (const char* f : {"nome", "cpf", "cliente", "empcliente"}) rows->setValue(QString::fromLatin1(f), QVariant());
+}
+
+void TfCadMedicamento::JvDBComboEdit1Exit()
+{
+    db::RowSet* rows = cdsCad();
+    if (!rows || !rows->isEditing()) return;
+    const QString carteira = rows->asString(QStringLiteral("carteira"));
+    if (carteira.isEmpty()) {
+        limpaMembro();
+        return;
+    }
+    db::Query& q = dmCon->sqlTemp;
+    q.close();
+    q.open(Dispensa::SqlCliente(carteira));
+    if (q.isEmpty()) {
+        q.close();
+        limpaMembro();
+        recusa({QStringLiteral("Cliente não localizado!"), Dispensa::Campo::Carteira});
+        return;
+    }
+    rows->setValue(QStringLiteral("nome"), q.field(QStringLiteral("nome")));
+    rows->setValue(QStringLiteral("cpf"), q.field(QStringLiteral("cpf")));
+    rows->setValue(QStringLiteral("cliente"), q.field(QStringLiteral("id")));
+    rows->setValue(QStringLiteral("empcliente"), q.field(QStringLiteral("empresa")));
+    q.close();
+}
+
+void TfCadMedicamento::JvDBComboEdit1ButtonClick()
+{
+    dmCon->vCartCli.clear();
+    AbreFormModal<TfBusCli>();
+    db::RowSet* rows = cdsCad();
+    if (dmCon->vCartCli.isEmpty() || !rows || !rows->isEditing()) return;
+    rows->setValue(QStringLiteral("carteira"), dmCon->vCartCli);
+    JvDBComboEdit1Exit();
+    if (!rows->isNull(QStringLiteral("cliente"))) JvDBLookupCombo1->setFocus();
+}
+
+// ---------------------------------------------------------------- items
+
+void TfCadMedicamento::cdsItemNewRecord()
+{
+    const QVariant maior = cdsItem.max(QStringLiteral("id"));
+    cdsItem.setValue(QStringLiteral("id"), (maior.isNull() ? 0 : maior.toInt()) + 1);
+    cdsItem.setValue(QStringLiteral("quantidade"), 0);
+}
+
+bool TfCadMedicamento::cdsItemBeforePost()
+{
+    Dispensa::Item item;
+    item.medicamento = cdsItem.asInt(QStringLiteral("medicamento"));
+    item.quantidade = cdsItem.asInt(QStringLiteral("quantidade"));
+    if (auto r = Dispensa::VerificaItem(item)) {
+        recusa(*r);
+        return false;
+    }
+    // What the medicine list holds now (read when the window was shown).
+    if (!sdsMedicamento.locate(QStringLiteral("id"), item.medicamento)) {
+        recusa({QStringLiteral("Informe o Medicamento!"), Dispensa::Campo::Medicamento});
+        return false;
+    }
+    cdsItem.setValue(QStringLiteral("nmedicamento"), sdsMedicamento.value(QStringLiteral("nome")));
+    for (const char* f : {"unmed", "lote", "validade", "custo", "valor"})
+        cdsItem.setValue(QString::fromLatin1(f), sdsMedicamento.value(QString::fromLatin1(f)));
+    return true;
+}
+
+void TfCadMedicamento::btNItemClick()
+{
+    cdsItem.append();
+    JvDBLookupCombo1->setFocus();
+}
+
+void TfCadMedicamento::btSItemClick()
+{
+    if (cdsItem.post()) btNItem->setFocus();
+}
+
+void TfCadMedicamento::btEItemClick()
+{
+    cdsItem.edit();
+    if (cdsItem.isEditing()) JvDBLookupCombo1->setFocus();
+}
+
+void TfCadMedicamento::btCItemClick()
+{
+    cdsItem.cancel();
+}
+
+void TfCadMedicamento::btDItemClick()
+{
+    if (cdsItem.isEmpty()) {
+        Dialogs::info(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    if (!Dialogs::confirm(QStringLiteral("Excluir Lançamento?"))) return;
+    if (cdsItem.isEditing()) cdsItem.cancel();
+    cdsItem.remove();
+}
+
+void TfCadMedicamento::pControla()
+{
+    const bool editando = cdsItem.isEditing();
+    btNItem->setEnabled(!editando);
+    btEItem->setEnabled(!editando);
+    btDItem->setEnabled(!editando);
+    btSItem->setEnabled(editando);
+    btCItem->setEnabled(editando);
+}
+
+void TfCadMedicamento::mostraUnidade()
+{
+    QString unidade;
+    if (cdsItem.isActive() && cdsItem.current() >= 0 && sdsMedicamento.isActive()) {
+        const QVariant med = cdsItem.value(QStringLiteral("medicamento"));
+        for (int r = 0; !med.isNull() && r < sdsMedicamento.rowCount(); ++r)
+            if (sdsMedicamento.value(r, QStringLiteral("id")) == med) {
+                unidade = sdsMedicamento.value(r, QStringLiteral("unmed")).toString();
+                break;
+            }
+    }
+    lbUnidade->setText(unidade);
+}
+
+// ---------------------------------------------------------------- saving
+
+Dispensa::Lancamento TfCadMedicamento::lancamento() const
+{
+    Dispensa::Lancamento l;
+    l.empresa = dmCon->vEmpUser;
+    l.usuario = dmCon->vIdUser;
+    if (db::RowSet* rows = cdsCad(); rows && rows->isActive() && rows->current() >= 0) {
+        l.carteira = rows->asString(QStringLiteral("carteira"));
+        l.cliente = rows->asInt(QStringLiteral("cliente"));
+        l.empcliente = rows->asInt(QStringLiteral("empcliente"));
+    }
+    for (int r = 0; r < cdsItem.rowCount(); ++r) {
+        Dispensa::Item i;
+        i.medicamento = cdsItem.value(r, QStringLiteral("medicamento")).toInt();
+        i.quantidade = cdsItem.value(r, QStringLiteral("quantidade")).toInt();
+        i.lote = cdsItem.value(r, QStringLiteral("lote")).toString();
+        i.validade = cdsItem.value(r, QStringLiteral("validade")).toDate();
+        const QVariant custo = cdsItem.value(r, QStringLiteral("custo"));
+        const QVariant valor = cdsItem.value(r, QStringLiteral("valor"));
+        if (!custo.isNull()) i.custo = custo.value<db::Currency>();
+        if (!valor.isNull()) i.valor = valor.value<db::Currency>();
+        l.itens << i;
+    }
+    return l;
+}
+
+void TfCadMedicamento::btSalvarClick()
+{
+    // An item still being typed is finished first (or the save stops at its message).
+    if (cdsItem.isEditing() && !cdsItem.post()) return;
+    const Dispensa::Lancamento l = lancamento();
+    if (auto r = Dispensa::Verifica(l)) return recusa(*r);
+    if (!Dialogs::confirm(QStringLiteral("Deseja realmente lançar os medicamentos listados?"))) return;
+
+    Dispensa::Lanca(dmCon->SQLConexao, l);
+
+    // Stored: the list shows the new rows as the database holds them.
+    cancela();
+    vClose = false;
+    if (TfMedicamento* lista = vLista ? vLista.data() : fMedicamento) lista->recarrega();
+    closeForm();
+}
