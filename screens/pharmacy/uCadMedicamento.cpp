@@ -144,7 +144,8 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     btCancelar = botao("btCancelar", QStringLiteral("&Cancelar"), QStyle::SP_DialogCancelButton, this);
     btSalvar->setMinimumSize(110, 32);
     btCancelar->setMinimumSize(110, 32);
-    for (QPushButton* b : {btSalvar, btCancelar, btNItem, btSItem, btEItem, btCItem, btDItem}) b->setAutoDefault(false);
+    // Enter on a focused item button presses it; the window itself has no default button.
+    for (QPushButton* b : {btSalvar, btCancelar}) b->setAutoDefault(false);
     auto* hbBaixo = new QHBoxLayout;
     hbBaixo->addStretch(1);
     hbBaixo->addWidget(btSalvar);
@@ -290,9 +291,11 @@ bool TfCadMedicamento::FormKeyDown(QKeyEvent* event)
     if (enter) {
         QWidget* w = focusWidget();
         if (w == JvDBComboEdit1) {
-            // A blank card number asks for the client; otherwise on to the medicine.
+            // A blank card number asks for the client; otherwise on to the
+            // medicine, or to "Novo" when no item is being entered.
             if (JvDBComboEdit1->text().trimmed().isEmpty()) JvDBComboEdit1ButtonClick();
-            else JvDBLookupCombo1->setFocus();
+            else if (JvDBLookupCombo1->isEnabled()) JvDBLookupCombo1->setFocus();
+            else btNItem->setFocus();
             return true;
         }
         if (w == JvDBLookupCombo1) {
@@ -369,7 +372,9 @@ void TfCadMedicamento::JvDBComboEdit1ButtonClick()
     if (dmCon->vCartCli.isEmpty() || !rows || !rows->isEditing()) return;
     rows->setValue(QStringLiteral("carteira"), dmCon->vCartCli);
     JvDBComboEdit1Exit();
-    if (!rows->isNull(QStringLiteral("cliente"))) JvDBLookupCombo1->setFocus();
+    if (rows->isNull(QStringLiteral("cliente"))) return;
+    if (JvDBLookupCombo1->isEnabled()) JvDBLookupCombo1->setFocus();
+    else btNItem->setFocus();
 }
 
 // ---------------------------------------------------------------- items

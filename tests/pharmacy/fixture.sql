@@ -2,7 +2,7 @@
 -- a history of hand-outs: 105 old ones of user 5, and one on 2026-03-10 by
 -- each of user 5, user 6 (same company) and user 7 (company 2).
 insert into login (id, empresa, nome, login, email, senha) values
-  (5, 1, 'Paula Reis', 'paula', 'paula@example.com', 'x'),
+  (5, 1, 'Paula Reis', 'paula', 'paula@example.com', upper(md5('demo'))),
   (6, 1, 'Rui Matos', 'rui', 'rui@example.com', 'x'),
   (7, 2, 'Vera Lins', 'vera', 'vera@example.com', 'x');
 insert into cliente (id, empresa, nome, cpf, dtnasc, sexo, senha, telefone, carteira, dthcadastro) values
