@@ -22,11 +22,14 @@
 #include "screens/main/uLogin.h"
 #include "screens/main/uPrincipal.h"
 #include "screens/partners/uLisPar.h"
+#include "screens/pharmacy/uCadMedicamento.h"
+#include "screens/pharmacy/uMedicamento.h"
 #include "ui/Application.h"
 #include "ui/AbreForm.h"
 #include "ui/DbGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -35,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +118,7 @@ QString fileFor(const QAction* action)
     if (n == QLatin1String("acCliente")) return QStringLiteral("clientes.png");
     if (n == QLatin1String("acCaiDia")) return QStringLiteral("caixa-diario.png");
     if (n == QLatin1String("acLisPar")) return QStringLiteral("parceiros.png");
+    if (n == QLatin1String("acMedicamentos")) return QStringLiteral("farmacia.png");
     return n.mid(2).toLower() + QStringLiteral(".png");
 }
 
@@ -123,6 +128,21 @@ void typeInto(QLineEdit* edit, const QString& text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
+}
+
+// A medicine of the hand-out window's list chosen with the keyboard, and its quantity.
+void pickMedicine(const QString& name, int quantity)
+{
+    fCadMedicamento->btNItem->click();
+    QComboBox* combo = fCadMedicamento->JvDBLookupCombo1;
+    const int i = combo->findText(name, Qt::MatchStartsWith);
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int n = 0; n < i; ++n) QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QLineEdit* spin = fCadMedicamento->JvDBSpinEdit1->findChild<QLineEdit*>();
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::number(quantity));
+    QTest::keyClick(fCadMedicamento->JvDBSpinEdit1, Qt::Key_Return);
 }
 
 // Steps of one menu screen: open it through its action and photograph it, then
@@ -193,6 +213,25 @@ void addMenuScreen(QAction* action)
         });
         add(QStringLiteral("cash window closed"), 300, [] { closeModal(); });
         add(QStringLiteral("cash summary closed"), 300, [] { fCaiDia->closeForm(); });
+    } else if (n == QLatin1String("acMedicamentos")) {
+        // A hand-out typed in (member and two medicines), then cancelled.
+        add(QStringLiteral("hand-out"), 300, [] { fMedicamento->acNovo->trigger(); });
+        add(QStringLiteral("hand-out typed"), 900, [] {
+            const QString card = dmCon->SQLConexao
+                                     .scalar(QStringLiteral("select carteira from cliente where id = 12 and empresa = 1"))
+                                     .toString();
+            typeInto(fCadMedicamento->JvDBComboEdit1, card);
+            QTest::keyClick(fCadMedicamento->JvDBComboEdit1, Qt::Key_Return);
+            pickMedicine(QStringLiteral("DIPIRONA SÓDICA"), 10);
+            pickMedicine(QStringLiteral("OMEPRAZOL"), 14);
+            pickMedicine(QStringLiteral("AMOXICILINA"), 21);
+        });
+        add(QStringLiteral("hand-out shot"), 900, [] {
+            grab(QStringLiteral("farmacia-lancamento.png"));
+            fCadMedicamento->btCancelar->click();
+        });
+        add(QStringLiteral("hand-out closed"), 300, [] { closeModal(); });
+        add(QStringLiteral("pharmacy list closed"), 300, [] { fMedicamento->closeForm(); });
     } else if (n == QLatin1String("acLisPar")) {
         add(QStringLiteral("partner search"), 300, [] {
             typeInto(fLisPar->edBusca, QStringLiteral("CLIN"));

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -137,6 +138,7 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
         ui::GridColumn(QStringLiteral("Quantidade"), QStringLiteral("quantidade"), true, 90),
         ui::GridColumn(QStringLiteral("Unidade de Medida"), QStringLiteral("unmed"), true, 150),
     });
+    grCad->horizontalHeader()->setStretchLastSection(true);
     vm->addWidget(grCad, 1);
 
     // ---- the window's buttons
