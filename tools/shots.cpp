@@ -24,8 +24,8 @@
 #include "screens/partners/uLisPar.h"
 #include "screens/pharmacy/uCadMedicamento.h"
 #include "screens/pharmacy/uMedicamento.h"
-#include "ui/Application.h"
 #include "ui/AbreForm.h"
+#include "ui/Application.h"
 #include "ui/DbGrid.h"
 
 #include <QAction>

@@ -1,14 +1,14 @@
 #include "screens/pharmacy/uCadMedicamento.h"
 
-#include "ui/AbreForm.h"
-#include "ui/Dialogs.h"
-#include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/pharmacy/uMedicamento.h"
+#include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
+#include "ui/Dialogs.h"
 #include "ui/FieldExit.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QAction>
 #include <QComboBox>

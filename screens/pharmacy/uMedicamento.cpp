@@ -1,11 +1,11 @@
 #include "screens/pharmacy/uMedicamento.h"
 
-#include "ui/AbreForm.h"
-#include "ui/Dialogs.h"
-#include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "screens/pharmacy/uCadMedicamento.h"
+#include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>

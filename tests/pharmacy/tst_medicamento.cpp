@@ -3,18 +3,19 @@
 // saved, the refusals, closing, and the pharmacy-only workstation.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
 #include "core/IniFile.h"
-#include "core/Startup.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
-#include "core/uLogin.h"
-#include "core/uPrincipal.h"
 #include "screens/clients/uBusCli.h"
+#include "screens/main/uLogin.h"
+#include "screens/main/uPrincipal.h"
 #include "screens/pharmacy/uCadMedicamento.h"
 #include "screens/pharmacy/uMedicamento.h"
+#include "ui/Application.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>
