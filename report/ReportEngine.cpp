@@ -378,8 +378,11 @@ void ReportEngine::paintPage(QPainter* painter, int index, double dpi) const
         f.replace(QLatin1String("[#page]"), QString::number(index + 1));
         f.replace(QLatin1String("[#pages]"), QString::number(d->pages.size()));
         const QStringList parts = f.split(QLatin1Char('|'));
+        // Sized in layout pixels, which the painter's scale takes to the device:
+        // a size in points would be taken to the device's resolution a second
+        // time on a printer (letters a dozen times too tall).
         QFont font(h.fontFamily);
-        font.setPointSizeF(qMax(6.0, h.fontPt - 2));
+        font.setPixelSize(qMax(1, qRound(qMax(6.0, h.fontPt - 2) * LayoutDpi / 72.0)));
         painter->setFont(font);
         painter->setPen(QColor(0x55, 0x5d, 0x66));
         const QFontMetricsF fm(font, layoutDevice());

@@ -25,7 +25,16 @@ void AbreForm(T*& var)
     var->raise();
     var->activateWindow();
     QPointer<QWidget> w(var);
-    QMetaObject::invokeMethod(var, [w] { if (w) w->setFocus(); }, Qt::QueuedConnection);
+    // The window's own field keeps the focus (the one its show handler chose);
+    // focusing the bare window would take it away from there.
+    QMetaObject::invokeMethod(
+        var,
+        [w] {
+            if (!w) return;
+            if (QWidget* f = w->focusWidget()) f->setFocus();
+            else w->setFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 // Shows a screen modally. With no instance, a fresh one is made for this showing

@@ -21,7 +21,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
 void EncerraAplicacao()
 {
     if (encerramento()) encerramento()();
-    else QCoreApplication::quit();
+    // exit(), not quit(): quit() asks every open window whether it may close,
+    // so the main window would put the exit question a second time, and a
+    // "Não" there would keep the program running with nobody logged in.
+    else QCoreApplication::exit(0);
 }
 
 void DefineEncerramento(std::function<void()> quit) { encerramento() = std::move(quit); }

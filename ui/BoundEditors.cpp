@@ -1,5 +1,7 @@
 #include "ui/BoundEditors.h"
 
+#include "core/dCon.h"
+#include "db/DbError.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
 #include "ui/RowSetModel.h"
@@ -185,6 +187,19 @@ bool DateEdit::validate()
     return false;
 }
 
+// Today as the database server counts it (the workstation's clock may be wrong);
+// the workstation's date only when there is no server to ask.
+static QDate hoje()
+{
+    if (dmCon && dmCon->SQLConexao.isOpen()) {
+        try {
+            return dmCon->DataServidor();
+        } catch (const db::DbError&) {
+        }
+    }
+    return QDate::currentDate();
+}
+
 void DateEdit::showCalendar()
 {
     if (isReadOnly() || !isEnabled()) return;
@@ -198,7 +213,7 @@ void DateEdit::showCalendar()
     cal->setGridVisible(true);
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     const QDate current = date();
-    cal->setSelectedDate(current.isValid() ? current : QDate::currentDate());
+    cal->setSelectedDate(current.isValid() ? current : hoje());
     connect(cal, &QCalendarWidget::activated, &dlg, &QDialog::accept);
     connect(cal, &QCalendarWidget::clicked, &dlg, &QDialog::accept);
     auto* layout = new QVBoxLayout(&dlg);
@@ -296,6 +311,9 @@ RadioGroup::RadioGroup(const QString& title, QWidget* parent) : QGroupBox(title,
 {
     m_group = new QButtonGroup(this);
     connect(m_group, &QButtonGroup::idClicked, this, &RadioGroup::itemChosen);
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) emit itemChanged(id);
+    });
     new QGridLayout(this);
 }
 
@@ -437,7 +455,9 @@ FieldBinding* bindLineEdit(QLineEdit* edit, db::RowSet* rows, const QString& fie
                 if (const db::FieldDef* def = rows->fieldDef(field); def && def->size > 0)
                     edit->setMaxLength(def->size);
         });
-    QObject::connect(edit, &QLineEdit::textEdited, b, [b, edit, mask] {
+    // Any change of the text counts, typed or not (pasted, dictated, set by a
+    // screen reader); the binding's own display of the value is not an edit.
+    QObject::connect(edit, &QLineEdit::textChanged, b, [b, edit, mask] {
         b->store(mask.isEmpty() ? edit->text() : GridFormat::digitsOnly(edit->text()));
     });
     b->refresh();
@@ -454,8 +474,9 @@ FieldBinding* bindDateEdit(DateEdit* edit, db::RowSet* rows, const QString& fiel
             else edit->setDate(v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate());
         },
         [edit](bool editable) { edit->setReadOnly(!editable); });
-    QObject::connect(edit, &DateEdit::dateEdited, b, [b, edit] {
+    QObject::connect(edit, &QLineEdit::textChanged, b, [b, edit] {
         if (edit->isBlank()) b->store(QVariant());
+        else if (!edit->isValidInput()) return;     // still being typed
         else if (edit->withTime()) b->store(edit->dateTime());
         else b->store(edit->date());
     });
@@ -484,7 +505,7 @@ FieldBinding* bindRadioGroup(RadioGroup* group, db::RowSet* rows, const QString&
         [group](bool editable) {
             for (auto* r : group->buttons()) r->setEnabled(editable);
         });
-    QObject::connect(group, &RadioGroup::itemChosen, b, [b, group] { b->store(group->value()); });
+    QObject::connect(group, &RadioGroup::itemChanged, b, [b, group] { b->store(group->value()); });
     b->refresh();
     return b;
 }
@@ -518,7 +539,9 @@ FieldBinding* bindLookupCombo(QComboBox* combo, db::RowSet* rows, const QString&
         QObject::connect(lookup, &db::RowSet::rowInserted, b, fill);
         QObject::connect(lookup, &db::RowSet::rowRemoved, b, fill);
     }
-    QObject::connect(combo, &QComboBox::activated, b, [b, combo](int i) { b->store(combo->itemData(i)); });
+    QObject::connect(combo, &QComboBox::currentIndexChanged, b, [b, combo](int i) {
+        if (i >= 0) b->store(combo->itemData(i));
+    });
     fill();
     return b;
 }
@@ -534,9 +557,7 @@ FieldBinding* bindComboBox(QComboBox* combo, db::RowSet* rows, const QString& fi
             if (i < 0 && combo->isEditable()) combo->setEditText(text);
         },
         [combo](bool editable) { combo->setEnabled(editable); });
-    QObject::connect(combo, &QComboBox::activated, b, [b, combo] { b->store(combo->currentText()); });
-    if (combo->isEditable() && combo->lineEdit())
-        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, b, [b](const QString& t) { b->store(t); });
+    QObject::connect(combo, &QComboBox::currentTextChanged, b, [b](const QString& t) { b->store(t); });
     b->refresh();
     return b;
 }
@@ -551,7 +572,8 @@ FieldBinding* bindCalcEdit(CalcEdit* edit, db::RowSet* rows, const QString& fiel
             else edit->setValue(db::Currency::fromDouble(v.toDouble()));
         },
         [edit](bool editable) { edit->setReadOnly(!editable); });
-    QObject::connect(edit, &CalcEdit::valueEdited, b, [b, edit] {
+    QObject::connect(edit, &QLineEdit::textChanged, b, [b, edit] {
+        if (!edit->hasValidValue()) return;
         b->store(edit->isNull() ? QVariant() : QVariant::fromValue(edit->value()));
     });
     b->refresh();

@@ -110,6 +110,7 @@ public:
 
 signals:
     void itemChosen(int index);           // by the user
+    void itemChanged(int index);          // however it came to be chosen
 
 private:
     void rebuild();

@@ -242,5 +242,9 @@ void TfPadCad::grCadTitleClick(const QString& field)
 
 void TfPadCad::FormClose()
 {
+    // Shown again, the list comes in its statement's order, as the first time.
+    cdsCad.clearSort();
+    grCad->clearSortMarker();
+    Ascending = false;
     cdsCad.close();
 }

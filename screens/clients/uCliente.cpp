@@ -168,7 +168,9 @@ void TfCliente::cdsCadNewRecord()
 
 void TfCliente::acNovoExecute()
 {
-    if (!cdsCad.isActive()) return;
+    // After a failed search the rows are not open: the opening list is read
+    // again so that the new client has a row to be typed into.
+    if (!cdsCad.isActive()) cdsCad.open(ClienteSql::abertura());
     TfPadCad::acNovoExecute();
     abreCadastro();
 }

@@ -50,7 +50,7 @@ TfLogin::TfLogin(QWidget* parent)
 {
     setObjectName(QStringLiteral("fLogin"));
     setWindowTitle(QStringLiteral("Login"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowState(Qt::WindowMaximized);
     resize(1024, 700);
 
@@ -208,6 +208,8 @@ void TfLogin::paintEvent(QPaintEvent*)
 bool TfLogin::FormKeyDown(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        // Over the login window, which stays on top.
+        if (fLogCon) fLogCon->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         AbreFormModal<TfLogCon>(fLogCon);
         return true;
     }
@@ -294,6 +296,7 @@ void TfLogin::Entrar()
     hide();
     if (fPrincipal) {
         fPrincipal->setPanelText(1, QStringLiteral("Usuário: ") + dmCon->vNomUser);
+        fPrincipal->liberaMenu();
         fPrincipal->show();
         fPrincipal->raise();
         fPrincipal->activateWindow();

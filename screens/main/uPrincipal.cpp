@@ -58,6 +58,8 @@ TfPrincipal::TfPrincipal(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(new Fundo(this));
 
     menuBar()->setObjectName(QStringLiteral("JvMainMenu1"));
+    // Nothing of the menu is reachable before a successful login.
+    menuBar()->setEnabled(false);
     acCliente = addMenuAction("acCliente", QStringLiteral("&Cliente"));
     acFicha = addMenuAction("acFicha", QStringLiteral("&Voucher de Encaminhamento"));
     acCliMed = addMenuAction("acCliMed", QStringLiteral("Clínica Médica"));
@@ -108,6 +110,8 @@ QAction* TfPrincipal::addMenuAction(const char* name, const QString& caption)
     m_actions.append(a);
     return a;
 }
+
+void TfPrincipal::liberaMenu() { menuBar()->setEnabled(true); }
 
 QList<QAction*> TfPrincipal::acMenu() const { return m_actions; }
 

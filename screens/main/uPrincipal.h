@@ -34,6 +34,9 @@ public:
     QList<QAction*> acMenu() const;
     QAction* action(const QString& name) const;
 
+    // The menu stays disabled until a login succeeds.
+    void liberaMenu();
+
     // Makes the action open a screen (typically [] { AbreForm(fCliente); }) and enables it.
     void wire(QAction* action, std::function<void()> open);
     void wire(const QString& actionName, std::function<void()> open);

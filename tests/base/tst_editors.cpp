@@ -3,6 +3,8 @@
 #include "ui/BoundEditors.h"
 #include "ui/Dialogs.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -57,6 +59,8 @@ private slots:
     void radioGroupAndLookup();
     void money_data();
     void money();
+    void valueGivenOtherwise_data();
+    void valueGivenOtherwise();
 };
 
 void TestEditors::typing_data()
@@ -279,6 +283,67 @@ void TestEditors::money()
     QCOMPARE(c.rs.asCurrency("valor"), db::Currency::fromCents(cents));
     other->setFocus();
     QTRY_COMPARE(valor->text(), shown);
+}
+
+// A value given without typing or clicking (through the accessibility interface,
+// as screen readers and dictation do, or set by code) reaches the row all the same.
+void TestEditors::valueGivenOtherwise_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("line edit, text set") << "line" << "nome" << QVariant("JOANA");
+    QTest::newRow("date, text set") << "date" << "dtnasc" << QVariant(QDate(2020, 2, 14));
+    QTest::newRow("money, text set") << "money" << "valor" << QVariant::fromValue(db::Currency::fromCents(1250));
+    QTest::newRow("radio button toggled") << "radio" << "sexo" << QVariant("M");
+    QTest::newRow("lookup list, choice changed") << "lookup" << "plano" << QVariant(4);
+    QTest::newRow("fixed list, choice changed") << "list" << "sexo" << QVariant("M");
+}
+
+void TestEditors::valueGivenOtherwise()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, field);
+    QFETCH(QVariant, expected);
+    Clients c;                                // ANA, F, 17/05/1990, plan 2, 10,50
+    db::RowSet planos;
+    fillLocal(planos, {fieldDef("id", db::FieldType::Integer), fieldDef("nome", db::FieldType::Text, 60)},
+              {{1, "DINHEIRO"}, {2, "CARTÃO"}, {4, "CREDIÁRIO"}});
+    QWidget w;
+    auto* linha = new QLineEdit(&w);
+    auto* data = new DateEdit(&w);
+    auto* valor = new CalcEdit(&w);
+    auto* sexo = new RadioGroup(QString(), &w);
+    sexo->setItems({"Masculino", "Feminino"}, {"M", "F"});
+    auto* plano = new QComboBox(&w);
+    auto* lista = new QComboBox(&w);
+    lista->addItems({"M", "F"});
+    if (editor == "line") bindLineEdit(linha, &c.rs, field, {});
+    else if (editor == "date") bindDateEdit(data, &c.rs, field);
+    else if (editor == "money") bindCalcEdit(valor, &c.rs, field);
+    else if (editor == "radio") bindRadioGroup(sexo, &c.rs, field);
+    else if (editor == "lookup") bindLookupCombo(plano, &c.rs, field, &planos, "id", "nome");
+    else bindComboBox(lista, &c.rs, field);
+    c.rs.edit();
+
+    auto texto = [](QWidget* e, const QString& t) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(e);
+        QVERIFY(a);
+        a->setText(QAccessible::Value, t);
+    };
+    if (editor == "line") texto(linha, "JOANA");
+    else if (editor == "date") texto(data, "14/02/2020");
+    else if (editor == "money") texto(valor, "12,50");
+    else if (editor == "radio") {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(sexo->buttons()[0]);
+        QVERIFY(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(sexo->buttons()[0]->isChecked());
+    } else if (editor == "lookup") plano->setCurrentIndex(2);
+    else lista->setCurrentIndex(0);
+
+    QVERIFY(c.rs.post());
+    QCOMPARE(c.rs.value(field), expected);
 }
 
 QTEST_MAIN(TestEditors)

@@ -20,6 +20,7 @@
 #include "ui/Dialogs.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,27 @@ private slots:
     {
         Dialogs::clearRecorded();
         app->printed.clear();
+    }
+
+    // The calendar of an empty birth date opens at the server's date, not the
+    // workstation's.
+    void calendarioNaDataDoServidor()
+    {
+        app->dm().SQLConexao.exec("set timestamp = unix_timestamp('2019-02-14 10:00:00')");
+        QDate inicial;
+        fCliente->cdsCad.insert();
+        fCadCli->vLista = fCliente;
+        fCadCli->show();
+        QVERIFY(fCadCli->JvDBDateEdit1->isBlank());
+        Dialogs::setModalHook([&](QDialog* d) {
+            if (auto* cal = d->findChild<QCalendarWidget*>()) inicial = cal->selectedDate();
+        });
+        fCadCli->JvDBDateEdit1->showCalendar();
+        Dialogs::setModalHook({});
+        fCadCli->btCancelar->click();
+        QVERIFY(!fCliente->cdsCad.isEditing());
+        app->dm().SQLConexao.exec("set timestamp = default");
+        QCOMPARE(inicial, QDate(2019, 2, 14));
     }
 
     void novoCliente()

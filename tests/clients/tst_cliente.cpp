@@ -7,6 +7,7 @@
 #include "report/ReportEngine.h"
 #include "screens/clients/uCadCli.h"
 #include "screens/clients/uCliente.h"
+#include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 #include "ui/Dialogs.h"
 
@@ -284,6 +285,42 @@ private slots:
         QCOMPARE(fCliente->frxRelGetValue("vPas").toString(), app->db().password());
         if (QFile::exists(dm->vDirREL + modelo))
             QVERIFY(app->printed[0].pageTexts.join('\n').contains(QStringLiteral("XQZ D'ARC")));
+    }
+
+    // Opened as the menu opens it, the cursor waits in "Nome"; opened again,
+    // the list is newest first whatever order it was left in.
+    void reabertura()
+    {
+        fCliente->closeForm();
+        AbreForm(fCliente);
+        QVERIFY(QTest::qWaitForWindowActive(fCliente));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fCliente->edNome));
+        QCOMPARE(fCliente->cdsCad.value(0, "nome").toString(), QStringLiteral("XQZ NOVISSIMO"));
+        // Two clicks on the title: by name, A first.
+        emit fCliente->grCad->titleClicked(QStringLiteral("nome"));
+        emit fCliente->grCad->titleClicked(QStringLiteral("nome"));
+        QVERIFY(fCliente->cdsCad.value(0, "nome").toString() != QStringLiteral("XQZ NOVISSIMO"));
+        fCliente->closeForm();
+        AbreForm(fCliente);
+        QCOMPARE(fCliente->cdsCad.value(0, "nome").toString(), QStringLiteral("XQZ NOVISSIMO"));
+        QVERIFY(fCliente->grCad->sortField().isEmpty());
+    }
+
+    // After a search that failed the rows are not open; "Novo" still opens
+    // the registration on a new row.
+    void novoSemLinhas()
+    {
+        fCliente->cdsCad.close();
+        bool visto = false;
+        Dialogs::setModalHook([&](QDialog* d) {
+            visto = d == fCadCli;
+            QVERIFY(fCliente->cdsCad.state() == db::RowState::Insert);
+            fCadCli->btCancelar->click();
+        });
+        fCliente->acNovo->trigger();
+        Dialogs::setModalHook({});
+        QVERIFY(visto);
+        QVERIFY(fCliente->cdsCad.isActive() && !fCliente->cdsCad.isEditing());
     }
 };
 

@@ -10,6 +10,7 @@
 #include "ui/Dialogs.h"
 
 #include <QAction>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -304,6 +305,38 @@ private slots:
         QCOMPARE(quits, yes ? 1 : 0);
         QCOMPARE(login->isVisible(), !yes);
         QCOMPARE(fLogin == nullptr, yes);
+    }
+
+    // "Sair" and "Sim" end the program through the real exit (not the suite's
+    // stand-in): one question, and no other window gets to ask again.
+    void leavingEndsTheProgram()
+    {
+        DefineEncerramento({});
+        Dialogs::queueAnswer(true);    // the login's question
+        Dialogs::queueAnswer(false);   // a second question answered "Não" would keep the program running
+        QTimer::singleShot(0, fLogin->btSair, &QPushButton::click);
+        QTimer guarda;
+        guarda.setSingleShot(true);
+        connect(&guarda, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        guarda.start(3000);
+        const int rc = QCoreApplication::exec();
+        DefineEncerramento([this] { ++quits; });
+        QCOMPARE(Dialogs::messages(), QStringList{QStringLiteral("Deseja realmente sair do sistema?")});
+        QCOMPARE(rc, 0);
+    }
+
+    // The main window under the login answers nothing until a login succeeds,
+    // not even after a failed attempt has opened the connection; the login
+    // window stays on top of it.
+    void menuOnlyAfterLogin()
+    {
+        QVERIFY(fLogin->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!fPrincipal->menuBar()->isEnabled());
+        enter(QStringLiteral("demo"), QStringLiteral("errada"));
+        QVERIFY(dmCon->SQLConexao.isOpen());
+        QVERIFY(!fPrincipal->menuBar()->isEnabled());
+        enter(QStringLiteral("demo"), QStringLiteral("demo"));
+        QVERIFY(fPrincipal->menuBar()->isEnabled());
     }
 
     void f2OpensConfiguration()

@@ -5,6 +5,7 @@
 #include "core/dCon.h"
 #include "screens/partners/ParceiroSql.h"
 #include "screens/partners/uLisPar.h"
+#include "ui/AbreForm.h"
 #include "ui/Dialogs.h"
 
 #include <QAction>
@@ -55,6 +56,15 @@ private slots:
     }
     void init() { fLisPar->show(); }
     void cleanup() { fLisPar->closeForm(); }
+
+    // Opened as the menu opens it, the cursor waits in the search box.
+    void focoNaBusca()
+    {
+        fLisPar->closeForm();
+        AbreForm(fLisPar);
+        QVERIFY(QTest::qWaitForWindowActive(fLisPar));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fLisPar->edBusca));
+    }
 
     void abertura()
     {

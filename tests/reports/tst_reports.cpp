@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QtTest>
 
 using db::Currency;
@@ -222,6 +224,43 @@ private slots:
         // The engine's own page texts agree with the PDF.
         const QString pages = rel->pageTexts().join(QLatin1Char('\n')).simplified();
         for (const QString& s : present) QVERIFY2(pages.contains(s.simplified()), qPrintable(s));
+    }
+
+    // The cash report printed through the print dialog to a PDF file: the same
+    // footer as the exported file, in small letters at the foot of the page.
+    void printedFooterMatchesExport()
+    {
+        auto rel = engine(QStringLiteral("Caixa.fr3"),
+                          {{QStringLiteral("vWhe"), QStringLiteral(" where cx.status = 1 and cx.empresa = '1' and cx.usuario = '3'")}});
+        const QString exportado = m_tmp.filePath(QStringLiteral("caixa-exportado.pdf"));
+        const QString impresso = m_tmp.filePath(QStringLiteral("caixa-impresso.pdf"));
+        QVERIFY(rel->ExportPdf(exportado));
+        Dialogs::setModalHook([&](QDialog* d) {
+            auto* dlg = qobject_cast<QPrintDialog*>(d);
+            QVERIFY(dlg);
+            dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dlg->printer()->setOutputFileName(impresso);
+            // "Imprimir" without the dialog's own widgets taking the printer back.
+            dlg->setResult(QDialog::Accepted);
+            dlg->hide();
+        });
+        QVERIFY(rel->Print());
+        QCOMPARE(pdfPageSize(impresso), pdfPageSize(exportado));
+        // "Página" of the footer: its box in each file.
+        auto caixa = [](const QString& pdf) {
+            const QString xml = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+            const auto m = QRegularExpression(QStringLiteral(
+                "xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">Página<")).match(xml);
+            return m.hasMatch() ? QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))
+                                : QRectF();
+        };
+        const QRectF e = caixa(exportado), p = caixa(impresso);
+        QVERIFY(e.isValid() && p.isValid());
+        QVERIFY2(p.height() < 15, qPrintable(QStringLiteral("footer %1 pt tall").arg(p.height())));
+        QVERIFY(p.bottom() < pdfPageSize(impresso).height());
+        QVERIFY(qAbs(p.top() - e.top()) < 2 && qAbs(p.left() - e.left()) < 2 && qAbs(p.height() - e.height()) < 1);
+        QVERIFY(pdfText(impresso).contains(QStringLiteral("Página 1 de 1")));
     }
 
     void pdfCarriesTheExportSettings()
