@@ -24,6 +24,8 @@
 #include "screens/partners/uLisPar.h"
 #include "screens/pharmacy/uCadMedicamento.h"
 #include "screens/pharmacy/uMedicamento.h"
+#include "screens/vouchers/uAgendamento.h"
+#include "screens/vouchers/uDispAgenda.h"
 #include "ui/AbreForm.h"
 #include "ui/Application.h"
 #include "ui/DbGrid.h"
@@ -248,6 +250,45 @@ void addMenuScreen(QAction* action)
     }
 }
 
+// The scheduling chooser, page by page, and availability entry from its partner
+// page. In use the voucher screen shows the chooser modally; here it is shown
+// without a loop of its own.
+void addScheduling()
+{
+    add(QStringLiteral("scheduling"), 300, [] {
+        fAgendamento->show();
+        fAgendamento->raise();
+        fAgendamento->activateWindow();
+        typeInto(fAgendamento->edBusPro, QStringLiteral("CONSULTA"));
+        fAgendamento->btBusPro->click();
+    });
+    add(QStringLiteral("scheduling procedures shot"), 1200, [] {
+        grab(QStringLiteral("agendamento-procedimento.png"));
+        // Cardiology: one partner, two physicians, both with free slots.
+        if (!fAgendamento->cdsProcedimento.locate(QStringLiteral("id"), 1101))
+            throw std::runtime_error("no cardiology service");
+        fAgendamento->btProximo->click();
+    });
+    add(QStringLiteral("scheduling partners shot"), 1000, [] {
+        grab(QStringLiteral("agendamento-parceiro.png"));
+        fAgendamento->btProximo->click();
+    });
+    add(QStringLiteral("scheduling slots shot"), 1000, [] {
+        grab(QStringLiteral("agendamento-horario.png"));
+        fAgendamento->PageControl1->setCurrentWidget(fAgendamento->TabSheet2);
+    });
+    // Modal: the next step runs while it is shown.
+    add(QStringLiteral("availability entry"), 500, [] { fAgendamento->btDispAgenda->click(); });
+    add(QStringLiteral("availability entry shot"), 1200, [] {
+        auto* disp = qobject_cast<TfDispAgenda*>(QApplication::activeModalWidget());
+        if (!disp) throw std::runtime_error("availability entry did not open");
+        disp->JvDBLookupCombo1->setCurrentIndex(0);
+        grab(QStringLiteral("disponibilizar-agenda.png"));
+        disp->close();
+    });
+    add(QStringLiteral("scheduling closed"), 300, [] { fAgendamento->closeForm(); });
+}
+
 std::unique_ptr<ReportEngine> voucher;
 
 } // namespace
@@ -299,6 +340,8 @@ int main(int argc, char** argv)
         // taken: the grab lets timers run, the next step's among them.)
         for (QAction* a : fPrincipal->acMenu())
             if (a->isEnabled()) addMenuScreen(a);
+
+        addScheduling();
 
         // The referral voucher in the report preview.
         add(QStringLiteral("voucher preview"), 300, [] {

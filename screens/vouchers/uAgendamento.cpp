@@ -160,11 +160,11 @@ TfAgendamento::TfAgendamento(QWidget* parent) : Form(parent)
     Panel5->setVisible(false);
     btDispAgenda->setVisible(false);
     grParceiro = grade(&cdsParceiro, QStringLiteral("grParceiro"), TabSheet2);
-    grParceiro->setColumns({coluna(QStringLiteral("Parceiro"), QStringLiteral("nome"), 300),
-                            coluna(QStringLiteral("Valor"), QStringLiteral("total"), 90, QStringLiteral(",0.00")),
-                            coluna(QStringLiteral("Último Atendimento"), QStringLiteral("ultatendimento"), 140,
+    grParceiro->setColumns({coluna(QStringLiteral("Parceiro"), QStringLiteral("nome"), 340),
+                            coluna(QStringLiteral("Valor"), QStringLiteral("total"), 80, QStringLiteral(",0.00")),
+                            coluna(QStringLiteral("Último Atendimento"), QStringLiteral("ultatendimento"), 130,
                                    QStringLiteral("dd/MM/yyyy hh:mm")),
-                            coluna(QStringLiteral("Forma de Atendimento"), QStringLiteral("fatendimento"), 220),
+                            coluna(QStringLiteral("Forma de Atendimento"), QStringLiteral("fatendimento"), 230),
                             coluna(QStringLiteral("Ag. Disp."), QStringLiteral("agdisponivel"), 60)});
     auto* v2 = new QVBoxLayout(TabSheet2);
     v2->setContentsMargins(8, 8, 8, 8);
@@ -178,14 +178,14 @@ TfAgendamento::TfAgendamento(QWidget* parent) : Form(parent)
     grAgendamento = grade(&cdsAgenda, QStringLiteral("grAgendamento"), TabSheet3);
     ui::GridColumn cep = coluna(QStringLiteral("CEP"), QStringLiteral("cep"), 80);
     cep.visible = false;
-    grAgendamento->setColumns({coluna(QStringLiteral("Agendamento"), QStringLiteral("ndthinicial"), 140),
-                               coluna(QStringLiteral("Valor"), QStringLiteral("total"), 90, QStringLiteral(",0.00")),
-                               coluna(QStringLiteral("Endereço"), QStringLiteral("logradouro"), 220),
+    grAgendamento->setColumns({coluna(QStringLiteral("Agendamento"), QStringLiteral("ndthinicial"), 145),
+                               coluna(QStringLiteral("Valor"), QStringLiteral("total"), 80, QStringLiteral(",0.00")),
+                               coluna(QStringLiteral("Endereço"), QStringLiteral("logradouro"), 185),
                                coluna(QStringLiteral("Número"), QStringLiteral("numero"), 60),
-                               coluna(QStringLiteral("Bairro"), QStringLiteral("bairro"), 130),
-                               coluna(QStringLiteral("Cidade"), QStringLiteral("cidade"), 120),
+                               coluna(QStringLiteral("Bairro"), QStringLiteral("bairro"), 110),
+                               coluna(QStringLiteral("Cidade"), QStringLiteral("cidade"), 110),
                                coluna(QStringLiteral("UF"), QStringLiteral("uf"), 35), cep,
-                               coluna(QStringLiteral("Complemento"), QStringLiteral("complemento"), 160)});
+                               coluna(QStringLiteral("Complemento"), QStringLiteral("complemento"), 120)});
     auto* v3 = new QVBoxLayout(TabSheet3);
     v3->setContentsMargins(8, 8, 8, 8);
     v3->addWidget(grAgendamento, 1);
