@@ -2,6 +2,7 @@
 // (both forms agree), the free-slot list, the confirmation rule, and
 // availability entry's refusals, origins and insert.
 #include "support/LocalRows.h"
+#include "support/OtherWorkstation.h"
 #include "support/TestDb.h"
 
 #include "db/Connection.h"
@@ -15,28 +16,6 @@
 using db::Currency;
 
 namespace {
-
-// Stores a clashing row from another connection just before the first
-// statement that starts with the given text is sent.
-class Intrometido : public db::StatementHook {
-public:
-    Intrometido(db::Connection& outra, QString gatilho, QString sql)
-        : m_outra(outra), m_gatilho(std::move(gatilho)), m_sql(std::move(sql)) {}
-    void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
-    {
-        if (!m_feito && sql.startsWith(m_gatilho, Qt::CaseInsensitive)) {
-            m_feito = true;
-            m_outra.exec(m_sql);
-        }
-        send();
-    }
-    bool feito() const { return m_feito; }
-
-private:
-    db::Connection& m_outra;
-    QString m_gatilho, m_sql;
-    bool m_feito = false;
-};
 
 Currency reais(const char* texto)
 {
@@ -410,14 +389,15 @@ private slots:
                                 "(111,'6','1','2', '2027-01-05 14:30:00','7',1);"));
         const int maior = conn->scalar("select max(id) from agenda").toInt();
 
-        auto outra = tdb->connect();
-        Intrometido hook(*outra, QStringLiteral("insert into agenda"),
-                         QStringLiteral("insert into agenda (id,parceiro,medico,endereco,status) values (%1,3,0,3,1)")
-                             .arg(maior + 1));
-        conn->setHook(&hook);
-        const int id = DispAgenda::InsereAgenda(*conn, p, inicio, 7);
-        conn->setHook(nullptr);
-        QVERIFY(hook.feito());
+        auto outraConexao = tdb->connect();
+        int id = 0;
+        {
+            OtherWorkstation outra(*conn, *outraConexao, QStringLiteral("insert into agenda"),
+                                   QStringLiteral("insert into agenda (id,parceiro,medico,endereco,status) "
+                                                  "values (%1,3,0,3,1)").arg(maior + 1));
+            id = DispAgenda::InsereAgenda(*conn, p, inicio, 7);
+            QCOMPARE(outra.writes(), 1);
+        }
         QCOMPARE(id, maior + 2);
         QCOMPARE(conn->scalar(QStringLiteral("select concat_ws('|', parceiro, medico, medico2, dthinicial, endereco, status) "
                                              "from agenda where id = %1").arg(id)).toString(),
