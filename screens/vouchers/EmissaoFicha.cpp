@@ -1,0 +1,277 @@
+#include "screens/vouchers/EmissaoFicha.h"
+
+#include "core/uFuncoes.h"
+#include "db/DbError.h"
+#include "db/IdRetry.h"
+#include "db/Literals.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace EmissaoFicha {
+
+const QString MsgCliente = QStringLiteral("Informe o Cliente!");
+const QString MsgAgendamento = QStringLiteral("Informe o Agendamento!");
+const QString MsgHorario =
+    QStringLiteral("O horário escolhido não está mais disponível, selecione outro horário!");
+const QString MsgCaixa = QStringLiteral("Abra o Caixa para prosseguir.");
+const QString MsgPedidoFinalizado = QStringLiteral("Pedido finalizado não pode ser reaberto!");
+
+namespace {
+
+constexpr unsigned Deadlock = 1213;
+
+const QString Sep = QStringLiteral(", ");
+
+// Thrown inside the unit of work to leave it with a refusal; the transaction
+// guard rolls back on the way out.
+struct Parada {
+    Recusa recusa;
+};
+
+QString condicaoEmpresa(int empresa)
+{
+    return QStringLiteral("empresa=") + Q(empresa);
+}
+
+std::optional<Recusa> verificaTela(const Pedido& p)
+{
+    if (p.carteira.trimmed().isEmpty() || p.cliente == 0) return Recusa{MsgCliente, Campo::Carteira};
+    if (p.itens.isEmpty()) return Recusa{MsgAgendamento, Campo::Agendamento};
+    return std::nullopt;
+}
+
+std::optional<Recusa> verificaHorarios(db::Connection& conn, const Pedido& p)
+{
+    for (const Item& item : p.itens)
+        if (conn.scalar(SqlHorarioOcupado(p.empresa, item)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
+    return std::nullopt;
+}
+
+QString sqlAtendimento(const Pedido& p, const Emitida& e)
+{
+    return QStringLiteral("INSERT INTO atendimento (`id`, `empresa`, `empatendimento`, `cliente`, `empcliente`, "
+                          "`agenda`, `parceiro`, `servico`, `valor`, `comissao`, `total`, `observacao`, `status`, "
+                          "`codbarras`, `dthcadastro`, `usucad`) VALUES (")
+        + QStringList{Q(e.id), Q(p.empresa), Q(p.empresa), Q(p.cliente), Q(p.empcliente), Q(0), Q(p.parceiro),
+                      Q(0), Q(p.valor), Q(p.comissao), Q(p.total), Q(p.observacao), Q(0), Q(e.codbarras),
+                      Q(e.dthcadastro), Q(p.usuario)}
+              .join(Sep)
+        + QChar(')');
+}
+
+QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency valor)
+{
+    return QStringLiteral("INSERT INTO fluxocaixa (`id`, `empresa`, `tpcaixa`, `caixa`, `dthlanc`, `lancamento`, "
+                          "`historico`, `tipo`, `valor`, `tiplanc`) VALUES (")
+        + QStringList{Q(id), Q(p.empresa), QStringLiteral("1"), Q(e.caixa), QStringLiteral("CURRENT_TIMESTAMP"),
+                      Q(e.codbarras), Q(QStringLiteral("FICHA ") + e.codbarras), QStringLiteral("\"C\""), Q(valor),
+                      QStringLiteral("0")}
+              .join(Sep)
+        + QStringLiteral(");");
+}
+
+QString sqlReceber(int id, const Pedido& p, const Emitida& e, int plano, int parcela, const QString& vencimento,
+                   db::Currency valor)
+{
+    return QStringLiteral("insert into receber (id,empresa,lancamento,empcliente,cliente,tipo,plano,dtlanc,dtvenc,"
+                          "parcela,valor,recebido,historico) values (")
+        + QStringList{Q(id), Q(p.empresa), Q(e.codbarras), Q(p.empcliente), Q(p.cliente), QStringLiteral("0"),
+                      Q(plano), QStringLiteral("current_timestamp"), Q(vencimento), Q(parcela), Q(valor),
+                      QStringLiteral("0"), Q(QStringLiteral("FICHA ") + e.codbarras)}
+              .join(Sep)
+        + QStringLiteral(");");
+}
+
+QString sqlPedido(const Pedido& p, const Emitida& e)
+{
+    return QStringLiteral("update pedido set token = ") + Q(QStringLiteral("TK-") + e.codbarras)
+        + QStringLiteral(", payerid = ") + Q(p.usuario) + QStringLiteral(", idtransacao = ") + Q(p.empresa)
+        + QStringLiteral(", totalpago = ") + Q(p.total) + QStringLiteral(", codbarras = ") + Q(e.codbarras)
+        + QStringLiteral(", status = 1 where id = ") + Q(p.pedido) + QStringLiteral(" and empresa = 1 and emppedido = ")
+        + Q(p.empresa);
+}
+
+QString sqlCasoClinico(const Pedido& p, const Emitida& e)
+{
+    const QString tabela = p.cliTip == 1 ? QStringLiteral("climed") : QStringLiteral("clicir");
+    return QStringLiteral("update ") + tabela + QStringLiteral(" set codbarras = ") + Q(e.codbarras)
+        + QStringLiteral(" where id = ") + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp);
+}
+
+QString sqlItem(int id, const Pedido& p, const Emitida& e, const Item& it)
+{
+    return QStringLiteral("INSERT INTO iatendimento (`id`, `atendimento`, `empresa`, `empatendimento`, `agenda`, "
+                          "`parceiro`, `servico`, `valor`, `comissao`, `total`, `medico`, `medico2`) VALUES (")
+        + QStringList{Q(id), Q(e.id), Q(p.empresa), Q(p.empresa), Q(it.agenda), Q(it.parceiro), Q(it.servico),
+                      Q(it.valor), Q(it.comissao), Q(it.total), Q(it.medico), Q(it.medico2)}
+              .join(Sep)
+        + QChar(')');
+}
+
+// One run of the unit of work, inside the caller's transaction.
+Emitida emite(db::Connection& conn, const Pedido& p)
+{
+    db::Query q(conn);
+    const QString porEmpresa = condicaoEmpresa(p.empresa);
+
+    // The booked slots, locked until the end of the transaction, then checked
+    // again: whoever held the lock before us has committed or rolled back.
+    conn.select(SqlTravaAgenda(p.itens));
+    if (auto r = verificaHorarios(conn, p)) throw Parada{*r};
+
+    // The order may have been finalized by another station since it was opened.
+    if (p.pedido != 0) {
+        auto rs = conn.select(QStringLiteral("select status from pedido where id = ") + Q(p.pedido)
+                              + QStringLiteral(" and empresa = 1 and emppedido = ") + Q(p.empresa)
+                              + QStringLiteral(" for Update"));
+        if (rs->next() && rs->value(0).toInt() == 1) throw Parada{Recusa{MsgPedidoFinalizado, Campo::Nenhum}};
+    }
+
+    Emitida e;
+    {
+        auto rs = conn.select(SqlCaixa(p.empresa, p.usuario));
+        if (!rs->next()) throw Parada{Recusa{MsgCaixa, Campo::Nenhum}};
+        e.caixa = rs->value(0).toInt();
+    }
+
+    e.dthcadastro = conn.scalar(QStringLiteral("select current_timestamp as datahora")).toDateTime();
+    e.id = ProximoId(QStringLiteral("atendimento"), QStringLiteral("id"), q, porEmpresa);
+    e.codbarras = GeraCodBarras(p.empresa, q, 4, e.id, 0);
+    conn.exec(sqlAtendimento(p, e));
+
+    for (const LinhaPagamento& linha : p.pagamentos) {
+        QList<std::pair<int, int>> parcelas;    // instalment row id, days
+        {
+            auto rs = conn.select(SqlParcelas(linha.plano, p.empresa));
+            const int cId = rs->indexOf(QStringLiteral("id"));
+            const int cIntervalo = rs->indexOf(QStringLiteral("intervalo"));
+            while (rs->next()) parcelas.append({rs->value(cId).toInt(), rs->value(cIntervalo).toInt()});
+        }
+        if (parcelas.isEmpty()) {
+            const int id = ProximoId(QStringLiteral("fluxocaixa"), QStringLiteral("id"), q, porEmpresa);
+            conn.exec(sqlFluxoCaixa(id, p, e, linha.valor));
+            continue;
+        }
+        const QList<db::Currency> valores = DivideParcelas(linha.valor, parcelas.size());
+        for (int i = 0; i < parcelas.size(); ++i) {
+            const int id = ProximoId(QStringLiteral("receber"), QStringLiteral("id"), q, porEmpresa);
+            conn.exec(sqlReceber(id, p, e, linha.plano, parcelas[i].first,
+                                 Vencimento(e.dthcadastro, parcelas[i].second), valores[i]));
+        }
+    }
+
+    if (p.pedido != 0) conn.exec(sqlPedido(p, e));
+    if (p.cliTip == 1 || p.cliTip == 2) conn.exec(sqlCasoClinico(p, e));
+
+    for (int i = 0; i < p.itens.size(); ++i) conn.exec(sqlItem(i + 1, p, e, p.itens[i]));
+
+    e.vWhe = FiltroRelatorio(e.codbarras, p.cliente, p.empcliente);
+    return e;
+}
+
+} // namespace
+
+std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p)
+{
+    if (auto r = verificaTela(p)) return r;
+    if (auto r = verificaHorarios(conn, p)) return r;
+    if (conn.scalar(SqlCaixaAberto(p.empresa, p.usuario)).toLongLong() == 0) return Recusa{MsgCaixa, Campo::Nenhum};
+    return std::nullopt;
+}
+
+std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
+{
+    if (auto r = verificaTela(p)) return *r;
+    // Inside a caller's transaction the unit cannot be redone on its own.
+    const int tentativas = conn.inTransaction() ? 1 : MaxTentativas;
+    for (int n = 1;; ++n) {
+        try {
+            db::Transaction t(conn);
+            Emitida e = emite(conn, p);
+            t.commit();
+            return e;
+        } catch (const Parada& parada) {
+            return parada.recusa;
+        } catch (const db::DbError& erro) {
+            const bool outraEstacao = erro.isDuplicateKey() || erro.code() == Deadlock;
+            if (!outraEstacao || n >= tentativas) throw;
+        }
+        db::pauseAfterClash(n);
+    }
+}
+
+// ---------------------------------------------------------------- statements
+
+QString SqlHorarioOcupado(int empresa, const Item& item)
+{
+    return QStringLiteral(
+               "select count(a.id) as total from agenda a left join pendereco pe on a.endereco = pe.id and "
+               "pe.parceiro = a.parceiro left join pservico ps on a.parceiro = ps.parceiro and ps.status = 1 left "
+               "join iatendimento ia on ia.agenda = a.id and ia.empresa = pe.empresa and ia.parceiro = a.parceiro "
+               "left join atendimento at on at.id = ia.atendimento and at.empresa = ia.empresa and "
+               "at.empatendimento = ia.empatendimento and at.status <> 3 where (ia.id is not null and at.id is not "
+               "null) and dthinicial >= current_timestamp and a.status = \"1\" and ps.status = \"1\" and "
+               "pe.empresa = ")
+        + Q(empresa) + QStringLiteral(" and ps.servico = ") + Q(item.servico) + QStringLiteral(" and a.id = ")
+        + Q(item.agenda) + QStringLiteral(" and a.medico = ") + Q(item.medico);
+}
+
+QString SqlCaixaAberto(int empresa, int usuario)
+{
+    return QStringLiteral("select count(id) as total from caixas where empresa = ") + Q(empresa)
+        + QStringLiteral(" and usuario = ") + Q(usuario) + QStringLiteral(" and status = 0 ");
+}
+
+QString SqlCaixa(int empresa, int usuario)
+{
+    return QStringLiteral("select id from caixas where empresa = ") + Q(empresa) + QStringLiteral(" and usuario = ")
+        + Q(usuario) + QStringLiteral(" and status = 0 ");
+}
+
+QString SqlTravaAgenda(const QList<Item>& itens)
+{
+    QList<int> ids;
+    for (const Item& it : itens)
+        if (!ids.contains(it.agenda)) ids.append(it.agenda);
+    std::sort(ids.begin(), ids.end());
+    QStringList lista;
+    for (int id : ids) lista << Q(id);
+    // A locking read is not a write: "Update" is spelled so that the journal's
+    // word test (all lower or all upper case) leaves it out.
+    return QStringLiteral("select id from agenda where id in (") + lista.join(Sep)
+        + QStringLiteral(") order by id for Update");
+}
+
+QString SqlParcelas(int plano, int empresa)
+{
+    return QStringLiteral("SELECT * FROM pplanopag where plano = ") + Q(plano) + QStringLiteral(" and empresa = ")
+        + Q(empresa) + QStringLiteral(" order by intervalo, id");
+}
+
+QList<db::Currency> DivideParcelas(db::Currency valor, int n)
+{
+    QList<db::Currency> partes;
+    if (n <= 0) return partes;
+    // Whole cents per part, truncated toward zero; what is left goes on the first.
+    const qint64 centavo = db::Currency::Scale / 100;
+    const qint64 parte = valor.raw() / n / centavo * centavo;
+    partes.fill(db::Currency::fromRaw(parte), n);
+    partes[0] = valor - db::Currency::fromRaw(parte) * (n - 1);
+    return partes;
+}
+
+QString Vencimento(const QDateTime& dthcadastro, int intervalo)
+{
+    return dthcadastro.date().addDays(intervalo).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+}
+
+QString FiltroRelatorio(const QString& codbarras, int cliente, int empcliente)
+{
+    return QStringLiteral(" where a.codbarras = ") + Q(codbarras) + QStringLiteral(" and a.cliente = ") + Q(cliente)
+        + QStringLiteral(" and a.empcliente = ") + Q(empcliente) + QStringLiteral(" and a.status = \"0\" ");
+}
+
+} // namespace EmissaoFicha

@@ -1,0 +1,114 @@
+#pragma once
+#include "db/Connection.h"
+#include "db/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+
+// Issuing a referral voucher, free of widgets: the checks made before the
+// payment screen opens, and the writes made once the payment is concluded.
+//
+// The writes are one unit of work: the voucher (atendimento) with its id,
+// barcode and the server's time, one cash-register credit (fluxocaixa) per
+// payment line on a plan without instalments, the receivables (receber) of the
+// lines on credit plans, the order or clinic-case link and the items
+// (iatendimento). They are written in one transaction that first locks the
+// booked slots and checks them again, so two counters completing vouchers for
+// the same slot cannot both win, and a failure leaves nothing behind. Every
+// statement passes the connection's hook, so the journal records each write in
+// the same transaction, once.
+namespace EmissaoFicha {
+
+// Where the window puts the cursor after a refusal.
+enum class Campo { Nenhum, Carteira, Agendamento, Itens };
+
+// One booked item of the voucher, as the item list holds it.
+struct Item {
+    int agenda = 0, parceiro = 0, servico = 0, medico = 0, medico2 = 0;
+    db::Currency valor, comissao, total;
+};
+
+// One accepted payment line: the plan and the amount taken with it (change
+// already deducted, surcharges included).
+struct LinhaPagamento {
+    int plano = 0;
+    db::Currency valor;
+};
+
+// The voucher on screen, as completion needs it.
+struct Pedido {
+    int empresa = 0;               // the user's company (vEmpUser)
+    int usuario = 0;               // vIdUser
+    QString carteira;              // the card number typed on the screen
+    int cliente = 0, empcliente = 0;   // the client found for it; 0 when none
+    int parceiro = 0;              // the items' partner
+    db::Currency valor, comissao, total;   // total includes the payment surcharges
+    QString observacao;
+    QList<Item> itens;
+    QList<LinhaPagamento> pagamentos;
+    int pedido = 0;                // the order the voucher is made from (0: none)
+    int cliTip = 0, cliEmp = 0, cliID = 0;   // clinic case: 1 medical, 2 surgical
+};
+
+// A refusal: the message shown and where the cursor goes; nothing was written.
+struct Recusa {
+    QString mensagem;
+    Campo foco = Campo::Nenhum;
+};
+
+// What was issued.
+struct Emitida {
+    int id = 0;
+    QString codbarras;
+    QDateTime dthcadastro;
+    int caixa = 0;                 // the register period the cash went to
+    QString vWhe;                  // the report filter of the printouts
+};
+
+// The messages.
+extern const QString MsgCliente;       // "Informe o Cliente!"
+extern const QString MsgAgendamento;   // "Informe o Agendamento!"
+extern const QString MsgHorario;       // the slot was taken meanwhile
+extern const QString MsgCaixa;         // "Abra o Caixa para prosseguir."
+extern const QString MsgPedidoFinalizado;
+
+// The checks before the payment, in this order: the client, the items, every
+// slot still free, an open cash register of the user. The first that fails is
+// returned.
+std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p);
+
+// Writes the voucher. Inside the transaction the slots are locked and checked
+// again, the cash register and (when there is one) the order are read again; a
+// refusal there returns a Recusa with nothing written. A key taken by another
+// station, or a deadlock, redoes the whole unit (a bounded number of times);
+// any other database error is thrown after everything was rolled back.
+std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p);
+
+// Attempts of the whole unit before a key clash or deadlock is reported.
+constexpr int MaxTentativas = 8;
+
+// ---- the pieces, exposed for the tests and the benchmark
+
+// count > 0: a voucher that is not cancelled holds the slot.
+QString SqlHorarioOcupado(int empresa, const Item& item);
+QString SqlCaixaAberto(int empresa, int usuario);   // "select count(id) as total ..."
+QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..."
+// Locks the rows of the booked slots, in id order.
+QString SqlTravaAgenda(const QList<Item>& itens);
+// The instalments of a plan, earliest due date first.
+QString SqlParcelas(int plano, int empresa);
+
+// The amount of a payment line split over n instalments to the cent: equal
+// parts, the remainder on the first; the parts add up exactly to the amount.
+QList<db::Currency> DivideParcelas(db::Currency valor, int n);
+// "yyyy-MM-dd 23:59:59", intervalo days after the voucher's date.
+QString Vencimento(const QDateTime& dthcadastro, int intervalo);
+
+// The report filter of a voucher (vWhe of the printouts).
+QString FiltroRelatorio(const QString& codbarras, int cliente, int empcliente);
+
+} // namespace EmissaoFicha
