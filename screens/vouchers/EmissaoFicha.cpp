@@ -6,6 +6,7 @@
 #include "db/Literals.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "screens/vouchers/ImpressaoFicha.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -168,7 +169,7 @@ Emitida emite(db::Connection& conn, const Pedido& p)
 
     for (int i = 0; i < p.itens.size(); ++i) conn.exec(sqlItem(i + 1, p, e, p.itens[i]));
 
-    e.vWhe = FiltroRelatorio(e.codbarras, p.cliente, p.empcliente);
+    e.vWhe = ImpressaoFicha::Filtro(e.codbarras, p.cliente, p.empcliente);
     return e;
 }
 
@@ -266,12 +267,6 @@ QList<db::Currency> DivideParcelas(db::Currency valor, int n)
 QString Vencimento(const QDateTime& dthcadastro, int intervalo)
 {
     return dthcadastro.date().addDays(intervalo).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
-}
-
-QString FiltroRelatorio(const QString& codbarras, int cliente, int empcliente)
-{
-    return QStringLiteral(" where a.codbarras = ") + Q(codbarras) + QStringLiteral(" and a.cliente = ") + Q(cliente)
-        + QStringLiteral(" and a.empcliente = ") + Q(empcliente) + QStringLiteral(" and a.status = \"0\" ");
 }
 
 } // namespace EmissaoFicha

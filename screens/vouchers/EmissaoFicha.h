@@ -108,7 +108,4 @@ QList<db::Currency> DivideParcelas(db::Currency valor, int n);
 // "yyyy-MM-dd 23:59:59", intervalo days after the voucher's date.
 QString Vencimento(const QDateTime& dthcadastro, int intervalo);
 
-// The report filter of a voucher (vWhe of the printouts).
-QString FiltroRelatorio(const QString& codbarras, int cliente, int empcliente);
-
 } // namespace EmissaoFicha
