@@ -1,0 +1,206 @@
+// Issuing a voucher (two items, a cash line and a two-instalment line, every
+// write journaled) through the issue unit, against the floor: the very same
+// statements sent with the raw client library in one transaction, on a twin
+// database that starts identical, so every id and check comes out the same.
+// Run through scripts/bench issue (it starts a throw-away server).
+#include "core/Journal.h"
+#include "db/Connection.h"
+#include "db/Literals.h"
+#include "screens/vouchers/EmissaoFicha.h"
+
+#include <mysql.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int Warmup = 20;
+constexpr int Runs = 200;
+constexpr int BaseVouchers = 20000;     // history already in the tables
+
+QString env(const char* name, const char* fallback)
+{
+    QByteArray v = qgetenv(name);
+    return v.isEmpty() ? QString::fromLatin1(fallback) : QString::fromLocal8Bit(v);
+}
+
+void runScript(db::Connection& conn, const QString& script)
+{
+    QString stmt;
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("--")) || line.trimmed().isEmpty()) continue;
+        stmt += line + QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';'))) {
+            conn.exec(stmt);
+            stmt.clear();
+        }
+    }
+    if (!stmt.trimmed().isEmpty()) conn.exec(stmt);
+}
+
+// One company with an open cash period, a client, a partner with two services
+// and a slot for every item the bench books; a cash plan and a plan in two
+// instalments; a history of vouchers with items, credits and receivables.
+const char* const Seed = R"SQL(
+insert into empresa (id, nome) values (1, 'MATRIZ');
+insert into login (id, empresa, nome, login) values (1, 1, 'BENCH', 'bench');
+insert into cliente (id, empresa, nome, carteira, sexo) values (7, 1, 'MARIA DA SILVA', '555000007001', 'F');
+insert into parceiro (id, nome, telefone) values (10, 'LABORATORIO', '3333');
+insert into pendereco (id, parceiro, empresa, logradouro) values (100, 10, 1, 'RUA A');
+insert into servico (id, empresa, procedimento, descricao) values (20, 1, 'HEMO', 'HEMOGRAMA'), (21, 1, 'GLI', 'GLICEMIA');
+insert into pservico (id, parceiro, servico, medico, valor, comissao, status) values (1, 10, 20, 0, 80, 20, 1), (2, 10, 21, 0, 40, 10, 1);
+insert into caixas (id, empresa, usuario, dthabertura, status) values (1, 1, 1, now(), 0);
+insert into planopag (id, empresa, nome) values (1, 1, 'DINHEIRO'), (2, 1, 'CARTAO 2X');
+insert into pplanopag (id, plano, empresa, intervalo) values (1, 2, 1, 30), (2, 2, 1, 60);
+insert into agenda (id, parceiro, medico, dthinicial, endereco, status)
+  select seq, 10, 0, now() + interval 1 day + interval seq minute, 100, 1 from seq_1_to_100000;
+insert into atendimento (id, empresa, empatendimento, cliente, empcliente, parceiro, valor, comissao, total, status, codbarras, dthcadastro, usucad)
+  select seq, 1, 1, 7, 1, 10, 120, 30, 150, 0, concat(seq, '001'), now() - interval seq minute, 1 from seq_1_to_@BASE@;
+insert into iatendimento (id, atendimento, empresa, empatendimento, agenda, parceiro, servico, valor, comissao, total)
+  select 1, seq, 1, 1, 50000 + seq, 10, 20, 80, 20, 100 from seq_1_to_@BASE@;
+insert into fluxocaixa (id, empresa, tpcaixa, caixa, dthlanc, lancamento, historico, tipo, valor, tiplanc)
+  select seq, 1, 1, 1, now(), concat(seq, '001'), concat('FICHA ', seq, '001'), 'C', 100, 0 from seq_1_to_@BASE@;
+insert into receber (id, empresa, lancamento, cliente, empcliente, tipo, plano, parcela, valor, historico)
+  select seq, 1, concat(seq, '001'), 7, 1, 0, 2, 1, 25, concat('FICHA ', seq, '001') from seq_1_to_@BASE@;
+insert into logsync (id, origem, `sql`) select seq, -1, 'insert into x values (1)' from seq_1_to_@BASE@;
+)SQL";
+
+EmissaoFicha::Pedido voucher(int n)
+{
+    using db::Currency;
+    EmissaoFicha::Pedido p;
+    p.empresa = 1;
+    p.usuario = 1;
+    p.carteira = QStringLiteral("555000007001");
+    p.cliente = 7;
+    p.empcliente = 1;
+    p.parceiro = 10;
+    for (int k = 0; k < 2; ++k) {
+        EmissaoFicha::Item it;
+        it.agenda = 2 * n + k + 1;
+        it.parceiro = 10;
+        it.servico = 20 + k;
+        it.valor = Currency::fromCents(k == 0 ? 8000 : 4000);
+        it.comissao = Currency::fromCents(k == 0 ? 2000 : 1000);
+        it.total = it.valor + it.comissao;
+        p.itens << it;
+        p.valor += it.valor;
+        p.comissao += it.comissao;
+        p.total += it.total;
+    }
+    p.observacao = QStringLiteral("JEJUM DE 8 HORAS");
+    p.pagamentos = {{1, Currency::fromCents(10000)}, {2, Currency::fromCents(5000)}};
+    return p;
+}
+
+void raw(MYSQL* my, const QByteArray& sql)
+{
+    if (mysql_real_query(my, sql.constData(), sql.size()) != 0) throw std::runtime_error(mysql_error(my));
+    if (MYSQL_RES* r = mysql_store_result(my)) mysql_free_result(r);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString root = env("CLINICA_SOURCE_DIR", ".");
+    QFile schemaFile(root + QStringLiteral("/db/schema.sql"));
+    if (!schemaFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(schemaFile.fileName()));
+        return 1;
+    }
+    const QString schema = QString::fromUtf8(schemaFile.readAll());
+    const QString seed = QString::fromLatin1(Seed).replace(QStringLiteral("@BASE@"), QString::number(BaseVouchers));
+
+    auto connect = [](const QString& database) {
+        auto c = std::make_unique<db::Connection>();
+        c->setParam("HostName", env("CLINICA_TEST_HOST", "127.0.0.1") + ':' + env("CLINICA_TEST_PORT", "33061"));
+        c->setParam("User_Name", env("CLINICA_TEST_USER", "clinica"));
+        c->setParam("Password", env("CLINICA_TEST_PASSWORD", "clinica"));
+        if (!database.isEmpty()) c->setParam("Database", database);
+        c->open();
+        return c;
+    };
+    {
+        auto admin = connect({});
+        for (const char* d : {"bench_issue", "bench_issue_raw"}) {
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QLatin1String(d)));
+            admin->exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                            .arg(QLatin1String(d)));
+        }
+    }
+    auto unit = connect(QStringLiteral("bench_issue"));
+    auto floor = connect(QStringLiteral("bench_issue_raw"));
+    for (db::Connection* c : {unit.get(), floor.get()}) {
+        runScript(*c, schema);
+        runScript(*c, seed);
+    }
+
+    Journal journal;
+    unit->setHook(&journal);
+    QStringList sent;
+    unit->setObserver([&](const db::StatementEvent& e) { if (e.ok) sent << e.sql; });
+
+    std::vector<double> unitMs, rawMs;
+    int statements = 0;
+    QElapsedTimer t;
+    for (int n = 0; n < Warmup + Runs; ++n) {
+        const EmissaoFicha::Pedido p = voucher(n);
+        sent.clear();
+        t.start();
+        const auto r = EmissaoFicha::Emite(*unit, p);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!std::holds_alternative<EmissaoFicha::Emitida>(r)) {
+            std::fprintf(stderr, "refused: %s\n", qPrintable(std::get<EmissaoFicha::Recusa>(r).mensagem));
+            return 1;
+        }
+        // The same statements, in the same order, on the twin database.
+        QList<QByteArray> texts;
+        for (const QString& s : sent) texts << s.toUtf8();
+        t.start();
+        raw(floor->handle(), "START TRANSACTION");
+        for (const QByteArray& s : texts) raw(floor->handle(), s);
+        raw(floor->handle(), "COMMIT");
+        const double floorMs = t.nsecsElapsed() / 1e6;
+        if (n >= Warmup) {
+            unitMs.push_back(ms);
+            rawMs.push_back(floorMs);
+            statements = sent.size();
+        }
+    }
+
+    // Both databases hold the same vouchers, credits, receivables and journal.
+    const QString check = QStringLiteral(
+        "select concat_ws('|', (select count(*) from atendimento), (select count(*) from iatendimento), "
+        "(select count(*) from fluxocaixa), (select count(*) from receber), (select count(*) from logsync), "
+        "(select sum(valor) from receber), (select max(codbarras) from atendimento))");
+    const QString a = unit->scalar(check).toString(), b = floor->scalar(check).toString();
+    if (a != b) {
+        std::fprintf(stderr, "databases differ: %s / %s\n", qPrintable(a), qPrintable(b));
+        return 1;
+    }
+    const double issue = median(unitMs), base = median(rawMs);
+    std::printf("voucher issue: %d runs, %d statements each (journal included), tables %s\n", Runs, statements,
+                qPrintable(a));
+    std::printf("unit median %.2f ms, raw client library median %.2f ms\n", issue, base);
+    unit->setHook(nullptr);
+    unit->exec(QStringLiteral("DROP DATABASE bench_issue"));
+    floor->exec(QStringLiteral("DROP DATABASE bench_issue_raw"));
+    std::printf("issue: ratio=%.2f issue_ms=%.2f floor_ms=%.2f\n", issue / base, issue, base);
+    return 0;
+}
