@@ -1,7 +1,7 @@
 #include "screens/vouchers/uFichas.h"
 
-#include "core/Dialogs.h"
-#include "core/Startup.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/vouchers/ImpressaoFicha.h"

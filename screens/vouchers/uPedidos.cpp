@@ -1,7 +1,7 @@
 #include "screens/vouchers/uPedidos.h"
 
-#include "core/Dialogs.h"
-#include "core/Startup.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "screens/vouchers/ListasSql.h"
 #include "ui/BoundEditors.h"

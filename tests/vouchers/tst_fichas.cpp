@@ -3,7 +3,7 @@
 // status refusals and the printouts of each voucher.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/vouchers/ListasSql.h"

@@ -3,7 +3,7 @@
 // hands the order to the voucher entry.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/dCon.h"
 #include "screens/vouchers/uPedidos.h"
 #include "ui/BoundEditors.h"
