@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Literals.h"
 #include "report/ReportEngine.h"
+#include "report/ReportVariables.h"
 
 namespace ImpressaoFicha {
 
@@ -30,12 +31,7 @@ QString Filtro(const QString& codbarras, int cliente, int empcliente)
 
 QVariant Variavel(const QString& nome, const QString& vWhe, const db::Connection& conn)
 {
-    if (nome == QLatin1String("vWhe")) return vWhe;
-    if (nome == QLatin1String("vBas")) return conn.param(QStringLiteral("Database"));
-    if (nome == QLatin1String("vHos")) return conn.param(QStringLiteral("HostName"));
-    if (nome == QLatin1String("vPas")) return conn.param(QStringLiteral("Password"));
-    if (nome == QLatin1String("vUse")) return conn.param(QStringLiteral("User_Name"));
-    return {};
+    return report::VariavelComum(nome, conn, vWhe);
 }
 
 void Imprime(ReportEngine& rel, const QStringList& vNomRel, const QList<Impresso>& impressos, const QString& vWhe,

@@ -28,7 +28,7 @@ QList<Impresso> Impressos(int empresa, int parceiro);
 // and client, while it is still open (status 0).
 QString Filtro(const QString& codbarras, int cliente, int empcliente);
 
-// The value a voucher template asks for: vWhe (the filter selecting the
+// The value a voucher template asks for (the variables every template shares): vWhe (the filter selecting the
 // voucher) and the main connection's parameters vBas, vHos, vPas, vUse; an
 // invalid variant for any other name.
 QVariant Variavel(const QString& nome, const QString& vWhe, const db::Connection& conn);
