@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -247,22 +248,229 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- CalcEdit
 
+namespace {
+
+bool soDigitos(const QString& t)
+{
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// "1.234.567" (groups of three after the first of one to three) or plain digits.
+bool parteInteira(const QString& t, QString* digitos)
+{
+    if (!t.contains(QLatin1Char('.'))) {
+        if (!soDigitos(t)) return false;
+        *digitos = t;
+        return true;
+    }
+    const QStringList grupos = t.split(QLatin1Char('.'));
+    for (int i = 0; i < grupos.size(); ++i) {
+        const QString& g = grupos[i];
+        if (!soDigitos(g) || g.isEmpty()) return false;
+        if (i == 0 ? g.size() > 3 : g.size() != 3) return false;
+    }
+    *digitos = grupos.join(QString());
+    return true;
+}
+
+QIcon calculatorIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x44, 0x55, 0x66));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(2.5, 0.5, 11, 15), 1.5, 1.5);
+    p.fillRect(QRectF(4, 2, 8, 3.5), QColor(0x2E, 0x86, 0x5F));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x44, 0x55, 0x66));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) p.drawRect(QRectF(4 + c * 3, 7 + r * 2.8, 2, 1.8));
+    return QIcon(pm);
+}
+
+// The calculator of a money field: the four operations on amounts with four
+// decimal places, typed or clicked; "OK" (or Enter with nothing pending) hands
+// the result to the field, Esc leaves it unchanged.
+class Calculadora : public QDialog {
+public:
+    explicit Calculadora(const db::Currency& inicial, QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("Calculadora"));
+        setWindowTitle(QStringLiteral("Calculadora"));
+        m_visor = new QLabel(this);
+        m_visor->setObjectName(QStringLiteral("visor"));
+        m_visor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_visor->setMinimumHeight(30);
+        m_visor->setStyleSheet(QStringLiteral("background: #F4F8F6; border: 1px solid #9AB; padding: 2px 6px;"));
+        QFont f = m_visor->font();
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        m_visor->setFont(f);
+        m_visor->setAccessibleName(QStringLiteral("Visor"));
+        auto* grade = new QGridLayout(this);
+        grade->setContentsMargins(6, 6, 6, 6);
+        grade->setSpacing(4);
+        grade->addWidget(m_visor, 0, 0, 1, 4);
+        const char* teclas[5][4] = {{"C", "\u2190", "\u00F7", "\u00D7"},
+                                    {"7", "8", "9", "-"},
+                                    {"4", "5", "6", "+"},
+                                    {"1", "2", "3", "="},
+                                    {"0", ",", "OK", ""}};
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const QString t = QString::fromUtf8(teclas[r][c]);
+                if (t.isEmpty()) continue;
+                auto* b = new QPushButton(t, this);
+                b->setObjectName(QStringLiteral("tecla") + t);
+                b->setFocusPolicy(Qt::NoFocus);
+                b->setAutoDefault(false);
+                b->setMinimumSize(40, 32);
+                if (t == QLatin1String("OK")) b->setAccessibleName(QStringLiteral("Confirmar"));
+                connect(b, &QPushButton::clicked, this, [this, t] { tecla(t); });
+                grade->addWidget(b, r + 1, c, 1, t == QLatin1String("OK") ? 2 : 1);
+            }
+        m_acc = inicial;
+        m_texto = inicial.isZero() ? QString() : semGrupos(inicial);
+        mostra();
+    }
+
+    db::Currency resultado() const { return m_acc; }
+
+    // One key: a digit, ",", an operation, "=", "C", backspace or "OK".
+    void tecla(const QString& t)
+    {
+        const QChar c = t.size() == 1 ? t.at(0) : QChar();
+        if (c.isDigit() || c == QLatin1Char(',')) {
+            if (m_novo) { m_texto.clear(); m_novo = false; }
+            if (c == QLatin1Char(',') && m_texto.contains(c)) return;
+            m_texto += c;
+        } else if (t == QLatin1String("C")) {
+            m_texto.clear(); m_acc = {}; m_op = QChar(); m_erro = false;
+        } else if (t == QString(QChar(0x2190))) {
+            if (!m_novo) m_texto.chop(1);
+        } else if (t == QLatin1String("=")) {
+            aplica();
+            m_op = QChar();
+        } else if (t == QLatin1String("OK")) {
+            aplica();
+            if (!m_erro) accept();
+            return;
+        } else if (!c.isNull()) {   // + - × ÷
+            aplica();
+            m_op = c;
+        }
+        mostra();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const QString t = e->text();
+        if (e->key() == Qt::Key_Escape) { reject(); return; }
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            tecla(m_op.isNull() ? QStringLiteral("OK") : QStringLiteral("="));
+            return;
+        }
+        if (e->key() == Qt::Key_Backspace) { tecla(QString(QChar(0x2190))); return; }
+        if (e->key() == Qt::Key_Delete) { tecla(QStringLiteral("C")); return; }
+        if (t == QLatin1String(".") || t == QLatin1String(",")) { tecla(QStringLiteral(",")); return; }
+        if (t == QLatin1String("*")) { tecla(QString(QChar(0x00D7))); return; }
+        if (t == QLatin1String("/")) { tecla(QString(QChar(0x00F7))); return; }
+        if (t.size() == 1 && (t.at(0).isDigit() || QStringLiteral("+-=").contains(t))) { tecla(t); return; }
+        QDialog::keyPressEvent(e);
+    }
+
+private:
+    static QString semGrupos(const db::Currency& v)
+    {
+        QString s = v.toSql();
+        s.replace(QLatin1Char('.'), QLatin1Char(','));
+        return s;
+    }
+
+    db::Currency digitado() const
+    {
+        db::Currency v;
+        if (!m_texto.isEmpty() && m_texto != QLatin1String(","))
+            db::Currency::parse(m_texto + (m_texto.contains(QLatin1Char(',')) ? QString() : QStringLiteral(",0")), &v);
+        return v;
+    }
+
+    // Combines what is on display with the pending operation.
+    void aplica()
+    {
+        if (m_erro) return;
+        if (m_novo) return;                 // nothing typed since the last operation
+        const db::Currency v = digitado();
+        if (m_op.isNull()) m_acc = v;
+        else if (m_op == QLatin1Char('+')) m_acc = m_acc + v;
+        else if (m_op == QLatin1Char('-')) m_acc = m_acc - v;
+        else if (m_op == QChar(0x00D7)) m_acc = m_acc * v;
+        else if (m_op == QChar(0x00F7)) {
+            if (v.isZero()) { m_erro = true; return; }
+            m_acc = m_acc / v;
+        }
+        m_novo = true;
+        m_texto = semGrupos(m_acc);
+    }
+
+    void mostra()
+    {
+        if (m_erro) { m_visor->setText(QStringLiteral("Divisão por zero")); return; }
+        QString t = m_texto.isEmpty() ? QStringLiteral("0") : m_texto;
+        if (!m_op.isNull()) t = semGrupos(m_acc) + QLatin1Char(' ') + m_op + (m_novo ? QString() : QLatin1Char(' ') + m_texto);
+        m_visor->setText(t);
+    }
+
+    QLabel* m_visor;
+    QString m_texto;          // the number being typed, pt-BR, no grouping
+    db::Currency m_acc;
+    QChar m_op;
+    bool m_novo = false;      // the next digit starts a new number
+    bool m_erro = false;
+};
+
+} // namespace
+
+bool LeValor(const QString& input, db::Currency* out)
+{
+    QString t = input;
+    t.remove(QLatin1Char(' ')).remove(QChar(0xA0));
+    bool neg = false;
+    if (t.startsWith(QLatin1Char('-'))) { neg = true; t.remove(0, 1); }
+    if (t.startsWith(QLatin1String("R$"))) t.remove(0, 2);
+    if (!neg && t.startsWith(QLatin1Char('-'))) { neg = true; t.remove(0, 1); }
+    if (t.isEmpty() || t.count(QLatin1Char(',')) > 1) return false;
+    const int virgula = t.indexOf(QLatin1Char(','));
+    const QString inteira = virgula < 0 ? t : t.left(virgula);
+    const QString decimais = virgula < 0 ? QString() : t.mid(virgula + 1);
+    if (!soDigitos(decimais) || decimais.size() > 4) return false;
+    QString digitos;
+    if (!inteira.isEmpty() && !parteInteira(inteira, &digitos)) return false;
+    if (digitos.isEmpty() && decimais.isEmpty()) return false;
+    db::Currency v;
+    if (!db::Currency::parse((digitos.isEmpty() ? QStringLiteral("0") : digitos) + QLatin1Char('.')
+                                 + (decimais.isEmpty() ? QStringLiteral("0") : decimais), &v))
+        return false;
+    *out = neg ? -v : v;
+    return true;
+}
+
+const QString CalcEdit::InvalidMessage =
+    QStringLiteral("Valor inválido! Digite o valor em reais, por exemplo 1.234,56.");
+
 CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Only what an amount can hold; the decimal point of the numeric pad becomes a comma.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.]*(,[0-9]{0,4})?")), this));
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        // "12.5" typed with the numeric pad's point: a single point followed by
-        // at most two digits is the decimal separator.
-        const int dot = t.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && !t.contains(QLatin1Char(',')) && t.count(QLatin1Char('.')) == 1 && t.size() - dot - 1 <= 2) {
-            QString fixed = t;
-            fixed[dot] = QLatin1Char(',');
-            const int pos = cursorPosition();
-            setText(fixed);
-            setCursorPosition(pos);
-        }
+    setMaxLength(24);
+    m_calc = addAction(calculatorIcon(), QLineEdit::TrailingPosition);
+    m_calc->setText(QStringLiteral("Calculadora"));
+    m_calc->setToolTip(QStringLiteral("Calculadora (F4)"));
+    connect(m_calc, &QAction::triggered, this, &CalcEdit::showCalculator);
+    connect(this, &QLineEdit::textEdited, this, [this] {
         if (hasValidValue()) emit valueEdited();
     });
 }
@@ -275,18 +483,14 @@ bool CalcEdit::isNull() const
 bool CalcEdit::hasValidValue() const
 {
     db::Currency c;
-    return isNull() || db::Currency::parse(text().trimmed(), &c) || db::Currency::parse(text().trimmed() + QStringLiteral(",0"), &c);
+    return isNull() || LeValor(text(), &c);
 }
 
 db::Currency CalcEdit::value() const
 {
     db::Currency c;
-    const QString t = text().trimmed();
-    if (t.isEmpty()) return {};
-    if (db::Currency::parse(t, &c)) return c;
-    // "1.234" without a comma is a grouped whole amount here.
-    if (db::Currency::parse(t + QStringLiteral(",0"), &c)) return c;
-    return {};
+    if (isNull() || !LeValor(text(), &c)) return {};
+    return c;
 }
 
 void CalcEdit::setValue(const db::Currency& v)
@@ -299,10 +503,67 @@ void CalcEdit::setNull()
     clear();
 }
 
+bool CalcEdit::validate()
+{
+    if (hasValidValue()) return true;
+    m_warning = true;
+    Dialogs::info(InvalidMessage);
+    m_warning = false;
+    setFocus();
+    selectAll();
+    return false;
+}
+
+void CalcEdit::showCalculator()
+{
+    if (isReadOnly() || !isEnabled()) return;
+    Calculadora calc(value(), this);
+    QPointer<CalcEdit> self(this);
+    if (Dialogs::execModal(&calc) != QDialog::Accepted || !self) return;
+    setValue(calc.resultado());
+    emit valueEdited();
+}
+
+void CalcEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        showCalculator();
+        return;
+    }
+    // The keypad's decimal key: a comma unless the point could group thousands
+    // here (after one to three digits, or three digits after another point).
+    if ((event->modifiers() & Qt::KeypadModifier) && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)
+        && !isReadOnly()) {
+        QString antes = text().left(hasSelectedText() ? selectionStart() : cursorPosition());
+        if (antes.startsWith(QLatin1Char('-'))) antes.remove(0, 1);
+        const int ponto = antes.lastIndexOf(QLatin1Char('.'));
+        const QString grupo = antes.mid(ponto + 1);
+        const bool milhar = !antes.contains(QLatin1Char(',')) && soDigitos(grupo)
+                            && (ponto < 0 ? !grupo.isEmpty() && grupo.size() <= 3 : grupo.size() == 3);
+        const QString tecla = milhar ? QStringLiteral(".") : QStringLiteral(",");
+        QKeyEvent trocado(QEvent::KeyPress, milhar ? Qt::Key_Period : Qt::Key_Comma, event->modifiers(), tecla);
+        QLineEdit::keyPressEvent(&trocado);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void CalcEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!isNull() && hasValidValue()) setText(value().format());
+    if (isReadOnly()) return;
+    if (hasValidValue()) {
+        if (!isNull()) setText(value().format());
+        return;
+    }
+    if (m_warning) return;
+    // Switching to another window or a pop-up is not leaving the field.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+    // Warn once the focus change is over, then take the focus back.
+    QPointer<CalcEdit> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && !self->m_warning && !self->hasValidValue()) self->validate();
+    });
 }
 
 // ---------------------------------------------------------------- RadioGroup

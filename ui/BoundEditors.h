@@ -13,6 +13,7 @@
 #include <QVector>
 #include <functional>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -73,23 +74,48 @@ private:
     bool m_warning = false;
 };
 
-// Money field: pt-BR amounts, shown as "1.234,50" (",0.00").
+// Reads an amount as people type it in Brazil: "," is the decimal mark and "."
+// groups thousands ("1.234,56", "1234,56", "1.500" = 1 500, "1234", "0,5",
+// ",50", "-5,25"; "R$" and blanks are ignored). Anything else is refused
+// (false): a point that cannot group thousands ("1.23"), a second comma
+// ("12,345,6"), letters, more than four decimals.
+bool LeValor(const QString& text, db::Currency* out);
+
+// Money field: pt-BR amounts, shown as "1.234,50" (",0.00"), with a calculator
+// drop-down (the button, F4 or Alt+Down). The numeric keypad's decimal key
+// types a comma wherever a point could not be a thousands separator. Text that
+// is not an amount is refused with a message when leaving the field.
 class CalcEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit CalcEdit(QWidget* parent = nullptr);
 
     bool isNull() const;
-    db::Currency value() const;           // zero when blank or not a number
-    bool hasValidValue() const;           // blank or a number
+    db::Currency value() const;           // zero when blank or not an amount
+    bool hasValidValue() const;           // blank or an amount
     void setValue(const db::Currency& v);
     void setNull();
 
+    // Warns, takes the focus back and returns false when the text is not an amount.
+    bool validate();
+    // The calculator, starting from the field's value; its result goes into the field.
+    void showCalculator();
+    QAction* calculatorAction() const { return m_calc; }
+
+    static const QString InvalidMessage;
+
 signals:
+    // The user typed a complete amount, cleared the field or took a result
+    // from the calculator (not emitted for text that is not an amount).
     void valueEdited();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAction* m_calc = nullptr;
+    bool m_warning = false;
 };
 
 // Group of radio buttons, each standing for a stored value ("M" / "F").

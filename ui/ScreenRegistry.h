@@ -17,11 +17,18 @@ struct TelaRegistrada {
     QString acao;                    // "acCliente", or empty
     std::function<void()> cria;      // creates the screen if it does not exist yet
     std::function<void()> abre;      // AbreForm on the screen's variable
+    std::function<int()> abreModal;  // creates it if needed, then AbreFormModal on it
 };
 
 bool RegistraTela(const QString& nome, const QString& acao, std::function<void()> cria,
-                  std::function<void()> abre);
+                  std::function<void()> abre, std::function<int()> abreModal = {});
 QList<TelaRegistrada> TelasRegistradas();
+
+// Shows a registered screen modally by its name (a screen that lives for the
+// whole run, created if it does not exist yet) and returns the showing's result;
+// -1 when no screen of that name is registered. Lets a screen open another
+// without depending on its class.
+int AbreTelaModal(const QString& nome);
 
 template <class T>
 bool RegistraTela(const char* nome, T*& var, const char* acao = "")
@@ -29,5 +36,9 @@ bool RegistraTela(const char* nome, T*& var, const char* acao = "")
     T** p = &var;
     return RegistraTela(QString::fromUtf8(nome), QString::fromUtf8(acao),
                         [p] { if (!*p) *p = new T(FormParent()); },
-                        [p] { AbreForm(*p); });
+                        [p] { AbreForm(*p); },
+                        [p] {
+                            if (!*p) *p = new T(FormParent());
+                            return AbreFormModal(*p);
+                        });
 }

@@ -269,6 +269,7 @@ void TfCaiAbr::Edit1Exit()
 void TfCaiAbr::btAbrirClick()
 {
     guarded([this] {
+        if (!JvCalcEdit1->validate()) return;
         const db::Currency valor = JvCalcEdit1->value().rounded(-2);
         if (valor < db::Currency()) {
             Dialogs::info(QStringLiteral("Saldo Inicial não pode ser negativo."));

@@ -1,0 +1,151 @@
+#include "screens/vouchers/Ficha.h"
+
+#include "db/Literals.h"
+#include "db/Query.h"
+
+namespace Ficha {
+
+const QString MsgParceiroDiferente =
+    QStringLiteral("Não é possível selecionar parceiros diferentes para o mesmo voucher.");
+
+EnterCarteira AoEnterCarteira(const QString& texto)
+{
+    return texto.trimmed().isEmpty() ? EnterCarteira::BuscaCliente : EnterCarteira::Avanca;
+}
+
+bool MesmoParceiro(const QList<Item>& itens, int parceiro, int medico)
+{
+    if (itens.isEmpty()) return true;
+    const Item& atual = itens.last();
+    return atual.parceiro == parceiro && atual.medico == medico;
+}
+
+Totais SomaItens(const QList<Item>& itens)
+{
+    Totais t;
+    for (const Item& i : itens) {
+        t.valor += i.valor;
+        t.comissao += i.comissao;
+        t.total += i.total;
+    }
+    return t;
+}
+
+// ---- statements
+
+QString SqlCliente(const QString& carteira)
+{
+    return QStringLiteral("SELECT cl.id,cl.empresa,cl.nome,cl.carteira, e.nome as nomeempresa FROM cliente cl "
+                          "left join empresa e on cl.empresa = e.id where cl.carteira = ")
+           + Q(carteira);
+}
+
+const QString SqlParceiro = QStringLiteral(
+    "SELECT case when pm.id is not null then concat(pa.nome,' - ',pm.nome) "
+    "when pm2.id is not null then concat(pa.nome,' - ',pm2.nome) "
+    "when pa2.id is not null then concat(pa.nome,' - ',pa2.nome) else pa.nome end as nome, "
+    "concat(pe.logradouro,', Nº ',pe.numero,', ',pe.bairro,', ',pe.cidade,'-',pe.uf,' Ref.: ',complemento) as nendereco "
+    "FROM parceiro pa left join agenda ag on pa.id = ag.parceiro "
+    "left join pendereco pe on pa.id = pe.parceiro and ag.endereco = pe.id "
+    "left join pmedico pm on pa.id = pm.parceiro and pm.id = :medico "
+    "left join parceiro pa2 on pa2.id = :medico "
+    "left join pmedico pm2 on pm2.id = :medico2 "
+    "where pa.id = :parceiro and ag.id = :agenda");
+
+const QString SqlAgenda = QStringLiteral(
+    "SELECT id,dthinicial FROM agenda ag where ag.dthinicial > current_timestamp and ag.parceiro = :idparceiro");
+
+const QString SqlPlanos = QStringLiteral("select * from planopag where empresa = :empresa order by id");
+
+QString SqlPlano(int plano, int empresa)
+{
+    return QStringLiteral("select * from planopag where id = ") + Q(plano) + QStringLiteral(" and empresa = ")
+           + Q(empresa);
+}
+
+QString SqlPlanoAPrazo(int plano, int empresa)
+{
+    return QStringLiteral("SELECT count(id) as total FROM pplanopag where plano = ") + QString::number(plano)
+           + QStringLiteral(" and empresa = ") + Q(empresa);
+}
+
+QString SqlPedido(int pedido, int empresa)
+{
+    return QStringLiteral(
+               "select p.id, p.empresa, p.agenda, p.parceiro, p.servico, p.status, cl.carteira, ps.valor, "
+               "ps.comissao, ps.valor + ps.comissao as total from pedido p "
+               "left join cliente cl on p.empcliente = cl.empresa and p.cliente = cl.id "
+               "left join pservico ps on p.servico = ps.servico and p.parceiro = ps.parceiro where p.id = ")
+           + Q(pedido) + QStringLiteral(" and p.empresa = 1 and p.emppedido = ") + Q(empresa);
+}
+
+Pagamento::Plano LePlano(db::Connection& conn, int plano, int empresa)
+{
+    Pagamento::Plano p;
+    p.id = plano;
+    db::Query q(conn);
+    q.open(SqlPlano(plano, empresa));
+    if (q.eof()) return p;
+    p.nome = q.field(QStringLiteral("nome")).toString();
+    const QVariant pct = q.field(QStringLiteral("acrescimop"));
+    p.acrescimop = pct.isNull() ? 0 : pct.toDouble();
+    const QVariant fixo = q.field(QStringLiteral("acrescimov"));
+    if (!fixo.isNull()) db::Currency::parse(fixo.toString(), &p.acrescimov);
+    return p;
+}
+
+bool PlanoAPrazo(db::Connection& conn, int plano, int empresa)
+{
+    db::Query q(conn);
+    q.open(SqlPlanoAPrazo(plano, empresa));
+    return !q.eof() && q.field(QStringLiteral("total")).toLongLong() > 0;
+}
+
+// ---- checks
+
+QString SqlHorarioOcupado(int empresa, const Item& item)
+{
+    return QStringLiteral(
+               "select count(a.id) as total from agenda a "
+               "left join pendereco pe on a.endereco = pe.id and pe.parceiro = a.parceiro "
+               "left join pservico ps on a.parceiro = ps.parceiro and ps.status = 1 "
+               "left join iatendimento ia on ia.agenda = a.id and ia.empresa = pe.empresa and ia.parceiro = a.parceiro "
+               "left join atendimento at on at.id = ia.atendimento and at.empresa = ia.empresa "
+               "and at.empatendimento = ia.empatendimento and at.status <> 3 "
+               "where (ia.id is not null and at.id is not null) and dthinicial >= current_timestamp "
+               "and a.status = \"1\" and ps.status = \"1\" and pe.empresa = ")
+           + Q(empresa) + QStringLiteral(" and ps.servico = ") + Q(item.servico) + QStringLiteral(" and a.id = ")
+           + Q(item.agenda) + QStringLiteral(" and a.medico = ") + Q(item.medico);
+}
+
+QString SqlCaixaAberto(int empresa, int usuario)
+{
+    return QStringLiteral("select count(id) as total from caixas where empresa = ") + Q(empresa)
+           + QStringLiteral(" and usuario = ") + Q(usuario) + QStringLiteral(" and status = 0 ");
+}
+
+namespace {
+qint64 conta(db::Connection& conn, const QString& sql)
+{
+    db::Query q(conn);
+    q.open(sql);
+    return q.eof() ? 0 : q.field(QStringLiteral("total")).toLongLong();
+}
+} // namespace
+
+std::optional<Recusa> Verifica(db::Connection& conn, const Voucher& v)
+{
+    if (v.carteira.trimmed().isEmpty()) return Recusa{QStringLiteral("Informe o Cliente!"), Campo::Carteira};
+    // A card that matched no client would issue a voucher to nobody.
+    if (v.cliente == 0) return Recusa{QStringLiteral("Cliente não localizado!"), Campo::Carteira};
+    if (v.itens.isEmpty()) return Recusa{QStringLiteral("Informe o Agendamento!"), Campo::Agendamento};
+    for (const Item& i : v.itens)
+        if (conta(conn, SqlHorarioOcupado(v.empresa, i)) > 0)
+            return Recusa{QStringLiteral("O horário escolhido não está mais disponível, selecione outro horário!"),
+                          Campo::Grade};
+    if (conta(conn, SqlCaixaAberto(v.empresa, v.usuario)) == 0)
+        return Recusa{QStringLiteral("Abra o Caixa para prosseguir.")};
+    return std::nullopt;
+}
+
+} // namespace Ficha

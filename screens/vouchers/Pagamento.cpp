@@ -1,0 +1,92 @@
+#include "screens/vouchers/Pagamento.h"
+
+namespace Pagamento {
+
+using db::Currency;
+
+Currency Acrescimo(const Plano& plano, Currency valor)
+{
+    Currency s;
+    if (plano.acrescimop != 0)
+        s = valor * Currency::fromDouble(plano.acrescimop) / Currency::fromRaw(100 * Currency::Scale);
+    if (!plano.acrescimov.isZero()) s += plano.acrescimov;
+    return s;
+}
+
+Currency TotalInicial(Currency totalAtual, Currency totalItens, const Plano& plano)
+{
+    const Currency bruto = (totalAtual + Acrescimo(plano, totalAtual)).rounded(-2);
+    return (totalItens + Acrescimo(plano, bruto)).rounded(-2);
+}
+
+Currency AcrescimoLinha(const Plano& plano, Currency valor, Currency totalItens)
+{
+    const Currency a1 = Acrescimo(plano, valor).rounded(-2);
+    const Currency naLinha = Acrescimo(plano, a1 + valor).rounded(-2);
+    const Currency d = Acrescimo(plano, totalItens).rounded(-2);
+    const Currency noVoucher = Acrescimo(plano, d + totalItens).rounded(-2);
+    return noVoucher >= naLinha ? naLinha : noVoucher;
+}
+
+Currency SomaValor(const QList<Linha>& linhas)
+{
+    Currency s;
+    for (const Linha& l : linhas) s += l.valor;
+    return s;
+}
+
+Currency SomaAcrescimo(const QList<Linha>& linhas)
+{
+    Currency s;
+    for (const Linha& l : linhas) s += l.acrescimo;
+    return s;
+}
+
+Currency Total(Currency totalItens, const QList<Linha>& linhas)
+{
+    return totalItens + SomaAcrescimo(linhas);
+}
+
+std::optional<Currency> Troco(Currency recebido, Currency total)
+{
+    if (recebido > total) return recebido - total;
+    return std::nullopt;
+}
+
+Conclusao Conclui(const QList<Linha>& linhas, Currency total, const std::function<bool()>& planoDinheiroAPrazo)
+{
+    Conclusao c;
+    if (linhas.isEmpty()) {
+        c.recusa = QStringLiteral("Informe a forma de pagamento!");
+        c.foco = Foco::Plano;
+        return c;
+    }
+    const Currency recebido = SomaValor(linhas);
+    if (recebido < total) {
+        c.recusa = QStringLiteral("Valor Recebido não pode ser inferior ao valor total!");
+        c.foco = Foco::Grade;
+        return c;
+    }
+    const auto troco = Troco(recebido, total);
+    if (!troco) return c;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const Linha& l = linhas[i];
+        if (l.plano != PlanoDinheiro) continue;
+        if (planoDinheiroAPrazo && planoDinheiroAPrazo()) {
+            c.recusa = QStringLiteral("Plano ") + l.nomeplano
+                       + QStringLiteral(" Está configurado como a prazo, não podendo descontar o troco.");
+            return c;
+        }
+        const Currency resta = l.valor - *troco;
+        if (resta <= Currency()) {
+            c.recusa = QStringLiteral("O Valor do plano ") + l.nomeplano + QStringLiteral(" não é suficiente para o troco!");
+            return c;
+        }
+        c.linhaTroco = i;
+        c.valorTroco = resta;
+        return c;
+    }
+    return c;   // no cash line: the lines stay as entered
+}
+
+} // namespace Pagamento

@@ -1,0 +1,782 @@
+#include "screens/vouchers/uFicha.h"
+
+#include "ui/AbreForm.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
+#include "core/dCon.h"
+#include "core/uFuncoes.h"
+#include "db/Literals.h"
+#include "db/Query.h"
+#include "screens/vouchers/uPagFicha.h"
+#include "ui/BoundEditors.h"
+#include "ui/DbGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfFicha* fFicha = nullptr;
+static const bool registrado = RegistraTela("fFicha", fFicha, "acFicha");
+
+namespace {
+
+QLabel* rotulo(const QString& texto, QWidget* parent, QWidget* buddy = nullptr)
+{
+    auto* l = new QLabel(texto, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+QLabel* valor(const char* nome, const QString& acessivel, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setAccessibleName(acessivel);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+bool ehEnter(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+           && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+db::Currency moeda(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) return {};
+    if (v.metaType() == QMetaType::fromType<db::Currency>()) return v.value<db::Currency>();
+    db::Currency c;
+    if (!db::Currency::parse(v.toString(), &c)) c = db::Currency::fromDouble(v.toDouble());
+    return c;
+}
+
+} // namespace
+
+TfFicha::TfFicha(QWidget* parent) : Form(parent)
+{
+    setObjectName(QStringLiteral("fFicha"));
+    setWindowTitle(QStringLiteral("Voucher de Encaminhamento"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    resize(860, 600);
+
+    db::Connection* conn = dmCon ? &dmCon->SQLConexao : nullptr;
+    for (db::RowSet* rs : {&cdsCad, &cdsICad, &cdsPagamento, &sdsPlanPag, &sdsCliente, &sdsParceiro, &sdsAgenda})
+        rs->setConnection(conn);
+
+    using db::FieldDef;
+    using db::FieldKind;
+    using db::FieldType;
+
+    // ---- header: a voucher row, plus the card number typed (never written)
+    cdsCad.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    cdsCad.addField(QStringLiteral("empresa"), FieldType::Integer, 0, true);
+    for (const char* n : {"empatendimento", "cliente", "empcliente", "agenda", "parceiro", "servico", "status", "usucad"})
+        cdsCad.addField(QString::fromLatin1(n), FieldType::Integer);
+    for (const char* n : {"valor", "comissao", "total"}) cdsCad.addField(QString::fromLatin1(n), FieldType::Currency);
+    cdsCad.addField(QStringLiteral("observacao"), FieldType::Memo);
+    cdsCad.addField(QStringLiteral("codbarras"), FieldType::Text, 60);
+    cdsCad.addField(QStringLiteral("dthcadastro"), FieldType::DateTime);
+    {
+        FieldDef carteira;
+        carteira.name = QStringLiteral("carteira");
+        carteira.type = FieldType::Text;
+        carteira.size = 60;
+        carteira.persistent = false;
+        cdsCad.addField(carteira);
+    }
+    cdsCad.setTable(QStringLiteral("atendimento"));
+    cdsCad.setSql(QStringLiteral("select *, '00000000000000000000' as carteira from atendimento where id = -1"));
+
+    // ---- items
+    for (const char* n : {"id", "atendimento", "empresa"}) cdsICad.addField(QString::fromLatin1(n), FieldType::Integer, 0, true);
+    for (const char* n : {"empatendimento", "agenda", "parceiro", "servico", "medico", "medico2"})
+        cdsICad.addField(QString::fromLatin1(n), FieldType::Integer);
+    for (const char* n : {"valor", "comissao", "total"}) cdsICad.addField(QString::fromLatin1(n), FieldType::Currency);
+    auto lookup = [this](const char* nome, FieldType tipo, db::RowSet* lista, const char* chave, const char* resultado) {
+        FieldDef f;
+        f.name = QString::fromLatin1(nome);
+        f.type = tipo;
+        f.kind = FieldKind::Lookup;
+        f.persistent = false;
+        f.lookupSet = lista;
+        f.keyField = QString::fromLatin1(chave);
+        f.lookupKeyField = QStringLiteral("id");
+        f.lookupResultField = QString::fromLatin1(resultado);
+        cdsICad.addField(f);
+    };
+    if (dmCon) {
+        lookup("procedimento", FieldType::Text, &dmCon->sdsServico, "servico", "procedimento");
+        lookup("descricao", FieldType::Text, &dmCon->sdsServico, "servico", "descricao");
+    }
+    lookup("dthinicial", FieldType::DateTime, &sdsAgenda, "agenda", "dthinicial");
+    cdsICad.setTable(QStringLiteral("iatendimento"));
+    cdsICad.setSql(QStringLiteral("select * from iatendimento where id = '-1'"));
+    cdsICad.onNewRecord = [this](db::RowSet&) { cdsICadNewRecord(); };
+
+    // ---- payment plans and lines
+    sdsPlanPag.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    sdsPlanPag.addField(QStringLiteral("acrescimov"), FieldType::Currency);
+    sdsPlanPag.setSql(Ficha::SqlPlanos);
+    cdsPagamento.addField(QStringLiteral("plano"), FieldType::Integer);
+    cdsPagamento.addField(QStringLiteral("valor"), FieldType::Currency);
+    {
+        FieldDef nome;
+        nome.name = QStringLiteral("nomeplano");
+        nome.type = FieldType::Text;
+        nome.size = 60;
+        nome.kind = FieldKind::Lookup;
+        nome.persistent = false;
+        nome.lookupSet = &sdsPlanPag;
+        nome.keyField = QStringLiteral("plano");
+        nome.lookupKeyField = QStringLiteral("id");
+        nome.lookupResultField = QStringLiteral("nome");
+        cdsPagamento.addField(nome);
+    }
+    cdsPagamento.addField(QStringLiteral("acrescimo"), FieldType::Currency);
+    // A line is accepted only by the payment window, never by moving around.
+    cdsPagamento.onBeforePost = [this](db::RowSet&) { return vPostPag; };
+
+    sdsParceiro.setSql(Ficha::SqlParceiro);
+    sdsAgenda.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    sdsAgenda.addField(QStringLiteral("dthinicial"), FieldType::DateTime);
+    sdsAgenda.setSql(Ficha::SqlAgenda);
+
+    // ---- top panel: client and partner
+    auto* topo = new QWidget(this);
+    JvDBComboEdit1 = new QLineEdit(topo);
+    JvDBComboEdit1->setObjectName(QStringLiteral("JvDBComboEdit1"));
+    JvDBComboEdit1->setAccessibleName(QStringLiteral("Cliente"));
+    JvDBComboEdit1->setMaximumWidth(220);
+    acBuscaCliente = JvDBComboEdit1->addAction(QIcon(QStringLiteral(":/imagens/pesquisar.png")),
+                                              QLineEdit::TrailingPosition);
+    acBuscaCliente->setObjectName(QStringLiteral("acBuscaCliente"));
+    acBuscaCliente->setText(QStringLiteral("Pesquisar Cliente"));
+    acBuscaCliente->setToolTip(QStringLiteral("Pesquisar Cliente"));
+    ui::EditOptions cartao;
+    cartao.dropLowerCase = true;
+    ui::bindLineEdit(JvDBComboEdit1, &cdsCad, QStringLiteral("carteira"), cartao);
+
+    lbNome = valor("lbNome", QStringLiteral("Nome do cliente"), topo);
+    lbCarteira = valor("lbCarteira", QStringLiteral("Carteirinha do cliente"), topo);
+    lbPedido = valor("lbPedido", QStringLiteral("Pedido"), topo);
+    {
+        QFont f = lbPedido->font();
+        f.setBold(true);
+        lbPedido->setFont(f);
+        lbPedido->setStyleSheet(QStringLiteral("color: #B03A2E;"));
+    }
+    lbPedido->hide();
+    lbParceiro = valor("lbParceiro", QStringLiteral("Parceiro"), topo);
+    lbEndereco = valor("lbEndereco", QStringLiteral("Endereço"), topo);
+    lbEndereco->setWordWrap(true);
+    btAgendamento = new QPushButton(QStringLiteral("Agendamento"), topo);
+    btAgendamento->setObjectName(QStringLiteral("btAgendamento"));
+    btRemAge = new QPushButton(QStringLiteral("Remover"), topo);
+    btRemAge->setObjectName(QStringLiteral("btRemAge"));
+
+    auto* g = new QGridLayout(topo);
+    g->setContentsMargins(12, 12, 12, 6);
+    g->setHorizontalSpacing(10);
+    g->setVerticalSpacing(8);
+    g->addWidget(rotulo(QStringLiteral("Cliente"), topo, JvDBComboEdit1), 0, 0, Qt::AlignRight);
+    g->addWidget(JvDBComboEdit1, 0, 1);
+    g->addWidget(lbPedido, 0, 2, 1, 2, Qt::AlignRight);
+    g->addWidget(rotulo(QStringLiteral("Nome"), topo), 1, 0, Qt::AlignRight);
+    g->addWidget(lbNome, 1, 1, 1, 3);
+    g->addWidget(rotulo(QStringLiteral("Carteirinha"), topo), 2, 0, Qt::AlignRight);
+    g->addWidget(lbCarteira, 2, 1, 1, 3);
+    g->addWidget(rotulo(QStringLiteral("Parceiro"), topo), 3, 0, Qt::AlignRight);
+    g->addWidget(lbParceiro, 3, 1, 1, 3);
+    g->addWidget(rotulo(QStringLiteral("Endereço"), topo), 4, 0, Qt::AlignRight | Qt::AlignTop);
+    g->addWidget(lbEndereco, 4, 1, 1, 3);
+    auto* botoesItem = new QHBoxLayout;
+    botoesItem->addStretch(1);
+    botoesItem->addWidget(btAgendamento);
+    botoesItem->addWidget(btRemAge);
+    g->addLayout(botoesItem, 5, 0, 1, 4);
+    g->setColumnStretch(3, 1);
+
+    // ---- items
+    JvDBGrid1 = new ui::DbGrid(this);
+    JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
+    JvDBGrid1->setAccessibleName(QStringLiteral("Serviços do voucher"));
+    JvDBGrid1->setRowSet(&cdsICad);
+    JvDBGrid1->setColumns({
+        ui::GridColumn(QStringLiteral("Procedimento"), QStringLiteral("procedimento"), true, 130),
+        ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("descricao"), true, 360),
+        ui::GridColumn(QStringLiteral("Agendamento"), QStringLiteral("dthinicial"), true, 130, Qt::AlignCenter, {},
+                       QStringLiteral("dd/MM/yyyy hh:mm")),
+        ui::GridColumn(QStringLiteral("Valor"), QStringLiteral("total"), true, 100, {}, {}, QStringLiteral(",0.00")),
+    });
+
+    // ---- bottom panel: total, remarks, plan, buttons
+    auto* baixo = new QWidget(this);
+    lbTotal = valor("lbTotal", QStringLiteral("Total"), baixo);
+    {
+        QFont f = lbTotal->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        lbTotal->setFont(f);
+    }
+    auto* grupo = new QGroupBox(QStringLiteral("Observações (Aparece no Voucher)"), baixo);
+    DBMemo1 = new QPlainTextEdit(grupo);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setAccessibleName(QStringLiteral("Observações"));
+    DBMemo1->setTabChangesFocus(true);
+    DBMemo1->setMaximumHeight(70);
+    ui::bindMemo(DBMemo1, &cdsCad, QStringLiteral("observacao"));
+    auto* vg = new QVBoxLayout(grupo);
+    vg->addWidget(DBMemo1);
+    JvDBLookupCombo1 = new QComboBox(baixo);
+    JvDBLookupCombo1->setObjectName(QStringLiteral("JvDBLookupCombo1"));
+    JvDBLookupCombo1->setAccessibleName(QStringLiteral("Forma de Pagamento"));
+    JvDBLookupCombo1->setMinimumWidth(200);
+    LigaPlano(JvDBLookupCombo1);
+    btConcluir = new QPushButton(QStringLiteral("&Salvar"), baixo);
+    btConcluir->setObjectName(QStringLiteral("btConcluir"));
+    btCancelar = new QPushButton(QStringLiteral("&Cancelar"), baixo);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+
+    auto* gb = new QGridLayout(baixo);
+    gb->setContentsMargins(12, 6, 12, 12);
+    gb->setHorizontalSpacing(10);
+    gb->addWidget(grupo, 0, 0, 3, 1);
+    auto* total = new QHBoxLayout;
+    total->addStretch(1);
+    total->addWidget(rotulo(QStringLiteral("Total"), baixo));
+    total->addWidget(lbTotal);
+    gb->addLayout(total, 0, 1, 1, 2);
+    gb->addWidget(rotulo(QStringLiteral("Forma de Pagamento"), baixo, JvDBLookupCombo1), 1, 1, Qt::AlignRight);
+    gb->addWidget(JvDBLookupCombo1, 1, 2);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(btConcluir);
+    botoes->addWidget(btCancelar);
+    gb->addLayout(botoes, 2, 1, 1, 2);
+    gb->setColumnStretch(0, 1);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(topo);
+    v->addWidget(JvDBGrid1, 1);
+    v->addWidget(baixo);
+
+    for (QPushButton* b : {btAgendamento, btRemAge, btConcluir, btCancelar}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(110);
+    }
+    setTabOrder(JvDBComboEdit1, btAgendamento);
+    setTabOrder(btAgendamento, btRemAge);
+    setTabOrder(btRemAge, JvDBGrid1);
+    setTabOrder(JvDBGrid1, DBMemo1);
+    setTabOrder(DBMemo1, JvDBLookupCombo1);
+    setTabOrder(JvDBLookupCombo1, btConcluir);
+    setTabOrder(btConcluir, btCancelar);
+
+    connect(btAgendamento, &QPushButton::clicked, this, [this] { guarded([this] { btAgendamentoClick(); }); });
+    connect(btRemAge, &QPushButton::clicked, this, [this] { guarded([this] { btRemAgeClick(); }); });
+    connect(btConcluir, &QPushButton::clicked, this, [this] { guarded([this] { btConcluirClick(); }); });
+    connect(btCancelar, &QPushButton::clicked, this, &TfFicha::btCancelarClick);
+    connect(acBuscaCliente, &QAction::triggered, this, [this] { guarded([this] { JvDBComboEdit1ButtonClick(); }); });
+    connect(&cdsCad, &db::RowSet::valueChanged, this, [this](int, const QString& f) {
+        if (f.isEmpty() || f.compare(QLatin1String("total"), Qt::CaseInsensitive) == 0) mostraTotal();
+    });
+    connect(&cdsCad, &db::RowSet::rowsReset, this, &TfFicha::mostraTotal);
+    connect(&cdsCad, &db::RowSet::rowInserted, this, &TfFicha::mostraTotal);
+    JvDBComboEdit1->installEventFilter(this);
+}
+
+TfFicha::~TfFicha()
+{
+    if (fFicha == this) fFicha = nullptr;
+}
+
+// ---------------------------------------------------------------- show and close
+
+void TfFicha::FormShow()
+{
+    if (!dmCon->vDirCOL.isEmpty()) JvDBGrid1->loadLayout(dmCon->vDirCOL + QString::fromLatin1(ArquivoLayout));
+
+    sdsPlanPag.close();
+    sdsPlanPag.setParam(QStringLiteral("empresa"), dmCon->vEmpUser);
+    sdsPlanPag.open();
+    cdsPagamento.close();
+    cdsPagamento.createLocal();
+    vPostPag = false;
+    NovoPagamento(Pagamento::PlanoDinheiro);
+
+    cdsCad.close();
+    cdsCad.open();
+    cdsICad.close();
+    cdsICad.open();
+    if (!dmCon->sdsServico.isActive()) dmCon->sdsServico.open();
+    sdsCliente.close();
+    m_carteiraBuscada.clear();
+    FechaParceiro();
+
+    vAbreAge = true;
+    cdsCad.append();
+    for (const char* n : {"total", "status", "agenda", "parceiro", "servico"}) cdsCad.setValue(QString::fromLatin1(n), 0);
+    cdsCad.setValue(QStringLiteral("valor"), db::Currency());
+    cdsCad.setValue(QStringLiteral("comissao"), db::Currency());
+    cdsCad.setValue(QStringLiteral("total"), db::Currency());
+    vClose = true;
+    btConcluir->setEnabled(true);
+    btCancelar->setEnabled(true);
+    mostraCliente();
+    mostraTotal();
+    JvDBComboEdit1->setFocus();
+
+    if (dmCon->vIDPedido != 0) {
+        PreenchePedido();
+        if (isVisible() && vClose) btConcluir->setFocus();
+    }
+}
+
+void TfFicha::PreenchePedido()
+{
+    db::Query q(dmCon->SQLConexao);
+    q.open(Ficha::SqlPedido(dmCon->vIDPedido, dmCon->vEmpUser));
+    if (q.eof()) return;
+    lbPedido->setText(QStringLiteral("Pedido ") + q.field(QStringLiteral("empresa")).toString() + QLatin1Char('.')
+                      + q.field(QStringLiteral("id")).toString());
+    lbPedido->show();
+    if (q.field(QStringLiteral("status")).toInt() == 1) {
+        Dialogs::info(QStringLiteral("Pedido finalizado não pode ser reaberto!"));
+        vClose = false;
+        QMetaObject::invokeMethod(this, [this] { closeForm(); }, Qt::QueuedConnection);
+        return;
+    }
+    cdsCad.setValue(QStringLiteral("carteira"), q.field(QStringLiteral("carteira")));
+    // A client that no longer exists gets no item: the order is not half taken.
+    if (!BuscaCliente()) return;
+    const int agenda = q.field(QStringLiteral("agenda")).toInt();
+    dmCon->vIDAgenda = agenda;
+    dmCon->vIDParc = q.field(QStringLiteral("parceiro")).toInt();
+    dmCon->vIDServ = q.field(QStringLiteral("servico")).toInt();
+    dmCon->vVlrServ = moeda(q.field(QStringLiteral("valor")));
+    dmCon->vComServ = moeda(q.field(QStringLiteral("comissao")));
+    dmCon->vTotServ = moeda(q.field(QStringLiteral("total")));
+    // The order names no physician: the booked slot's is the one attending.
+    db::Query m(dmCon->SQLConexao);
+    m.open(QStringLiteral("select medico from agenda where id = ") + Q(agenda));
+    dmCon->vIDMedico = m.eof() ? 0 : m.field(QStringLiteral("medico")).toInt();
+    vAbreAge = false;
+    btAgendamentoClick();
+}
+
+void TfFicha::FormCloseQuery(bool& canClose)
+{
+    if (!vClose) return;
+    if (!Dialogs::confirm(QStringLiteral("Deseja cancelar a operação e fechar a tela?"))) {
+        canClose = false;
+        return;
+    }
+    if (cdsCad.isEditing()) cdsCad.cancel();
+    vClose = false;
+}
+
+void TfFicha::FormClose()
+{
+    dmCon->vIDPedido = 0;
+    vCliTip = vCliEmp = vCliID = 0;
+    lbPedido->hide();
+    lbPedido->clear();
+    vPostPag = false;
+    for (db::RowSet* rs : {&cdsPagamento, &sdsPlanPag, &cdsCad, &cdsICad, &sdsCliente, &sdsParceiro, &sdsAgenda})
+        rs->close();
+    m_carteiraBuscada.clear();
+    mostraCliente();
+    mostraParceiro();
+    if (!dmCon->vDirCOL.isEmpty()) JvDBGrid1->saveLayout(dmCon->vDirCOL + QString::fromLatin1(ArquivoLayout));
+}
+
+void TfFicha::btCancelarClick()
+{
+    if (cdsCad.isEditing()) cdsCad.cancel();
+    vClose = false;
+    closeForm();
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TfFicha::FormKeyDown(QKeyEvent* event)
+{
+    if (ehEnter(event)) {
+        QWidget* f = focusWidget();
+        if (f == JvDBComboEdit1) {
+            if (Ficha::AoEnterCarteira(JvDBComboEdit1->text()) == Ficha::EnterCarteira::BuscaCliente)
+                guarded([this] { JvDBComboEdit1ButtonClick(); });
+            else
+                btAgendamento->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (f == JvDBLookupCombo1) {
+            btConcluir->setFocus(Qt::TabFocusReason);
+            guarded([this] { btConcluirClick(); });
+            return true;
+        }
+        if (auto* b = qobject_cast<QPushButton*>(f)) {
+            if (b->isEnabled()) b->click();
+            return true;
+        }
+        if (f == DBMemo1) return false;
+    }
+    return Form::FormKeyDown(event);
+}
+
+bool TfFicha::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == JvDBComboEdit1 && event->type() == QEvent::FocusOut && isVisible()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Switching to another window or a popup is not leaving the box.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            QMetaObject::invokeMethod(this, [this] {
+                if (isVisible() && cdsCad.isActive()) guarded([this] { JvDBComboEdit1Exit(); });
+            }, Qt::QueuedConnection);
+    }
+    return Form::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- client
+
+void TfFicha::JvDBComboEdit1Exit()
+{
+    BuscaCliente();
+}
+
+bool TfFicha::BuscaCliente()
+{
+    const QString carteira = cdsCad.asString(QStringLiteral("carteira")).trimmed();
+    m_carteiraBuscada = carteira;
+    if (carteira.isEmpty()) {
+        sdsCliente.close();
+        mostraCliente();
+        return false;
+    }
+    sdsCliente.close();
+    sdsCliente.open(Ficha::SqlCliente(carteira));
+    if (sdsCliente.isEmpty()) {
+        sdsCliente.close();
+        mostraCliente();
+        Dialogs::info(QStringLiteral("Cliente não localizado!"));
+        JvDBComboEdit1->setFocus();
+        return false;
+    }
+    mostraCliente();
+    return true;
+}
+
+void TfFicha::JvDBComboEdit1ButtonClick()
+{
+    dmCon->vCartCli.clear();
+    AbreTelaModal(QStringLiteral("fBusCli"));
+    if (dmCon->vCartCli.isEmpty()) return;
+    if (!cdsCad.isEditing()) cdsCad.edit();
+    cdsCad.setValue(QStringLiteral("carteira"), dmCon->vCartCli);
+    if (BuscaCliente()) btAgendamento->setFocus(Qt::OtherFocusReason);
+}
+
+void TfFicha::mostraCliente()
+{
+    const bool achou = sdsCliente.isActive() && !sdsCliente.isEmpty();
+    lbNome->setText(achou ? sdsCliente.asString(QStringLiteral("nome")) : QString());
+    lbCarteira->setText(achou ? sdsCliente.asString(QStringLiteral("carteira")) : QString());
+}
+
+// ---------------------------------------------------------------- items
+
+void TfFicha::AbreParceiro(int parceiro, int agenda, int medico, int medico2)
+{
+    sdsParceiro.close();
+    sdsParceiro.setParam(QStringLiteral("parceiro"), parceiro);
+    sdsParceiro.setParam(QStringLiteral("agenda"), agenda);
+    sdsParceiro.setParam(QStringLiteral("medico"), medico);
+    sdsParceiro.setParam(QStringLiteral("medico2"), medico2);
+    sdsParceiro.open();
+    sdsAgenda.close();
+    sdsAgenda.setParam(QStringLiteral("idparceiro"), parceiro);
+    sdsAgenda.open();
+    mostraParceiro();
+}
+
+void TfFicha::FechaParceiro()
+{
+    sdsParceiro.close();
+    sdsAgenda.close();
+    mostraParceiro();
+}
+
+void TfFicha::mostraParceiro()
+{
+    const bool aberto = sdsParceiro.isActive() && !sdsParceiro.isEmpty();
+    lbParceiro->setText(aberto ? sdsParceiro.asString(QStringLiteral("nome")) : QString());
+    lbEndereco->setText(aberto ? sdsParceiro.asString(QStringLiteral("nendereco")) : QString());
+}
+
+void TfFicha::cdsICadNewRecord()
+{
+    const QVariant maior = cdsICad.max(QStringLiteral("id"));
+    cdsICad.setValue(QStringLiteral("id"), maior.isNull() ? 1 : maior.toInt() + 1);
+    cdsICad.setValue(QStringLiteral("atendimento"), -1);
+    cdsICad.setValue(QStringLiteral("empresa"), dmCon->vEmpUser);
+    cdsICad.setValue(QStringLiteral("empatendimento"), dmCon->vEmpUser);
+}
+
+void TfFicha::TotalizaItens()
+{
+    if (!cdsCad.isActive() || cdsCad.isEmpty()) return;
+    if (!cdsCad.isEditing()) cdsCad.edit();
+    if (!cdsICad.isEmpty()) cdsCad.setValue(QStringLiteral("parceiro"), cdsICad.value(QStringLiteral("parceiro")));
+    cdsCad.setValue(QStringLiteral("valor"), moeda(cdsICad.sum(QStringLiteral("valor"))));
+    cdsCad.setValue(QStringLiteral("comissao"), moeda(cdsICad.sum(QStringLiteral("comissao"))));
+    cdsCad.setValue(QStringLiteral("total"), moeda(cdsICad.sum(QStringLiteral("total"))));
+}
+
+void TfFicha::btAgendamentoClick()
+{
+    if (vAbreAge) {
+        // Nothing chosen unless the scheduling screen says otherwise.
+        dmCon->vIDAgenda = -1;
+        AbreTelaModal(QStringLiteral("fAgendamento"));
+    } else {
+        vAbreAge = true;
+    }
+    if (dmCon->vIDAgenda == -1) return;
+
+    if (cdsICad.isEmpty()) {
+        AbreParceiro(dmCon->vIDParc, dmCon->vIDAgenda, dmCon->vIDMedico, 0);
+    } else if (cdsICad.asInt(QStringLiteral("parceiro")) != dmCon->vIDParc
+               || cdsICad.asInt(QStringLiteral("medico")) != dmCon->vIDMedico) {
+        Dialogs::info(Ficha::MsgParceiroDiferente);
+        return;
+    }
+    cdsICad.append();
+    cdsICad.setValue(QStringLiteral("agenda"), dmCon->vIDAgenda);
+    cdsICad.setValue(QStringLiteral("parceiro"), dmCon->vIDParc);
+    cdsICad.setValue(QStringLiteral("servico"), dmCon->vIDServ);
+    cdsICad.setValue(QStringLiteral("valor"), dmCon->vVlrServ);
+    cdsICad.setValue(QStringLiteral("comissao"), dmCon->vComServ);
+    cdsICad.setValue(QStringLiteral("total"), dmCon->vTotServ);
+    cdsICad.setValue(QStringLiteral("medico"), dmCon->vIDMedico);
+    cdsICad.setValue(QStringLiteral("medico2"), 0);
+    cdsICad.post();
+    TotalizaItens();
+    DBMemo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TfFicha::btRemAgeClick()
+{
+    if (!cdsICad.isActive() || cdsICad.isEmpty()) return;
+    if (!Dialogs::confirm(QStringLiteral("Remover Serviço?"))) return;
+    cdsICad.remove();
+    TotalizaItens();
+    if (cdsICad.isEmpty()) FechaParceiro();
+}
+
+void TfFicha::mostraTotal()
+{
+    const bool ha = cdsCad.isActive() && !cdsCad.isEmpty();
+    lbTotal->setText(ha ? moeda(cdsCad.value(QStringLiteral("total"))).format() : db::Currency().format());
+}
+
+// ---------------------------------------------------------------- payment list
+
+bool TfFicha::temPagamentoPendente() const
+{
+    return cdsPagamento.isActive() && cdsPagamento.state() == db::RowState::Insert;
+}
+
+void TfFicha::NovoPagamento(int plano)
+{
+    if (!cdsPagamento.isActive() || cdsPagamento.isEditing()) return;
+    cdsPagamento.append();
+    if (plano > 0) cdsPagamento.setValue(QStringLiteral("plano"), plano);
+}
+
+void TfFicha::EditaPagamento(const QString& campo, const QVariant& valor)
+{
+    if (!cdsPagamento.isActive()) return;
+    if (cdsPagamento.state() == db::RowState::Edit && !vPostPag) cdsPagamento.cancel();
+    if (!cdsPagamento.isEditing()) NovoPagamento();
+    cdsPagamento.setValue(campo, valor);
+}
+
+bool TfFicha::AceitaPagamento()
+{
+    if (!vPostPag || !cdsPagamento.isEditing()) return false;
+    if (moeda(cdsPagamento.value(QStringLiteral("valor"))) <= db::Currency()) {
+        cdsPagamento.cancel();
+        return false;
+    }
+    return cdsPagamento.post();
+}
+
+QList<Pagamento::Linha> TfFicha::Pagamentos() const
+{
+    QList<Pagamento::Linha> out;
+    if (!cdsPagamento.isActive()) return out;
+    const int pendente = temPagamentoPendente() ? cdsPagamento.current() : -1;
+    for (int r = 0; r < cdsPagamento.rowCount(); ++r) {
+        if (r == pendente) continue;
+        Pagamento::Linha l;
+        l.plano = cdsPagamento.value(r, QStringLiteral("plano")).toInt();
+        l.nomeplano = cdsPagamento.value(r, QStringLiteral("nomeplano")).toString();
+        l.valor = moeda(cdsPagamento.value(r, QStringLiteral("valor")));
+        l.acrescimo = moeda(cdsPagamento.value(r, QStringLiteral("acrescimo")));
+        out << l;
+    }
+    return out;
+}
+
+void TfFicha::DesfazPagamento()
+{
+    if (cdsCad.isActive() && !cdsCad.isEmpty()) {
+        if (!cdsCad.isEditing()) cdsCad.edit();
+        cdsCad.setValue(QStringLiteral("total"), dmCon->vTotServ);
+    }
+    if (cdsPagamento.isActive()) {
+        vPostPag = true;
+        if (cdsPagamento.isEditing()) cdsPagamento.cancel();
+        while (!cdsPagamento.isEmpty()) {
+            cdsPagamento.last();
+            cdsPagamento.remove();
+        }
+        vPostPag = false;
+        NovoPagamento(Pagamento::PlanoDinheiro);
+    }
+    btCancelar->setEnabled(true);
+    btConcluir->setEnabled(true);
+}
+
+void TfFicha::LigaPlano(QComboBox* combo)
+{
+    auto preenche = [this, combo] {
+        const QSignalBlocker b(combo);
+        combo->clear();
+        if (sdsPlanPag.isActive())
+            for (int r = 0; r < sdsPlanPag.rowCount(); ++r)
+                combo->addItem(sdsPlanPag.value(r, QStringLiteral("nome")).toString(),
+                               sdsPlanPag.value(r, QStringLiteral("id")));
+    };
+    auto mostra = [this, combo] {
+        const QSignalBlocker b(combo);
+        const bool ha = cdsPagamento.isActive() && cdsPagamento.current() >= 0;
+        combo->setCurrentIndex(ha ? combo->findData(cdsPagamento.value(QStringLiteral("plano"))) : -1);
+    };
+    connect(&sdsPlanPag, &db::RowSet::rowsReset, combo, [preenche, mostra] { preenche(); mostra(); });
+    connect(&cdsPagamento, &db::RowSet::currentChanged, combo, mostra);
+    connect(&cdsPagamento, &db::RowSet::stateChanged, combo, mostra);
+    connect(&cdsPagamento, &db::RowSet::rowsReset, combo, mostra);
+    connect(&cdsPagamento, &db::RowSet::valueChanged, combo, mostra);
+    connect(combo, &QComboBox::activated, this, [this, combo](int i) {
+        guarded([&] { EditaPagamento(QStringLiteral("plano"), combo->itemData(i)); });
+    });
+    preenche();
+    mostra();
+}
+
+// ---------------------------------------------------------------- saving
+
+Ficha::Voucher TfFicha::Voucher() const
+{
+    Ficha::Voucher v;
+    v.empresa = dmCon->vEmpUser;
+    v.usuario = dmCon->vIdUser;
+    v.pedido = dmCon->vIDPedido;
+    v.cliTip = vCliTip;
+    v.cliEmp = vCliEmp;
+    v.cliID = vCliID;
+    if (cdsCad.isActive() && !cdsCad.isEmpty()) {
+        v.carteira = cdsCad.asString(QStringLiteral("carteira")).trimmed();
+        v.parceiro = cdsCad.asInt(QStringLiteral("parceiro"));
+        v.valor = moeda(cdsCad.value(QStringLiteral("valor")));
+        v.comissao = moeda(cdsCad.value(QStringLiteral("comissao")));
+        v.total = moeda(cdsCad.value(QStringLiteral("total")));
+        v.observacao = cdsCad.asString(QStringLiteral("observacao"));
+    }
+    // The client found for the card on screen (not one found for an earlier card).
+    if (sdsCliente.isActive() && !sdsCliente.isEmpty() && m_carteiraBuscada == v.carteira) {
+        v.cliente = sdsCliente.asInt(QStringLiteral("id"));
+        v.empcliente = sdsCliente.asInt(QStringLiteral("empresa"));
+        v.nomeCliente = sdsCliente.asString(QStringLiteral("nome"));
+    }
+    if (cdsICad.isActive())
+        for (int r = 0; r < cdsICad.rowCount(); ++r) {
+            Ficha::Item i;
+            auto inteiro = [&](const char* n) { return cdsICad.value(r, QString::fromLatin1(n)).toInt(); };
+            i.id = inteiro("id");
+            i.agenda = inteiro("agenda");
+            i.parceiro = inteiro("parceiro");
+            i.medico = inteiro("medico");
+            i.medico2 = inteiro("medico2");
+            i.servico = inteiro("servico");
+            i.valor = moeda(cdsICad.value(r, QStringLiteral("valor")));
+            i.comissao = moeda(cdsICad.value(r, QStringLiteral("comissao")));
+            i.total = moeda(cdsICad.value(r, QStringLiteral("total")));
+            i.procedimento = cdsICad.value(r, QStringLiteral("procedimento")).toString();
+            i.descricao = cdsICad.value(r, QStringLiteral("descricao")).toString();
+            i.dthinicial = cdsICad.value(r, QStringLiteral("dthinicial")).toDateTime();
+            v.itens << i;
+        }
+    v.pagamentos = Pagamentos();
+    return v;
+}
+
+void TfFicha::recusa(const Ficha::Recusa& r)
+{
+    Dialogs::info(r.mensagem);
+    switch (r.foco) {
+    case Ficha::Campo::Carteira: JvDBComboEdit1->setFocus(); break;
+    case Ficha::Campo::Agendamento: btAgendamento->setFocus(); break;
+    case Ficha::Campo::Grade: JvDBGrid1->setFocus(); break;
+    case Ficha::Campo::Nenhum: break;
+    }
+}
+
+void TfFicha::btConcluirClick()
+{
+    if (!btConcluir->isEnabled()) return;
+    // A card typed but not looked up yet (the box was never left).
+    if (cdsCad.asString(QStringLiteral("carteira")).trimmed() != m_carteiraBuscada) {
+        if (!BuscaCliente() && !m_carteiraBuscada.isEmpty()) return;
+    }
+    if (auto r = Ficha::Verifica(dmCon->SQLConexao, Voucher())) return recusa(*r);
+
+    btCancelar->setEnabled(false);
+    btConcluir->setEnabled(false);
+    dmCon->vTotServ = Arredonda(moeda(cdsCad.value(QStringLiteral("total"))));
+    if (!fPagFicha) fPagFicha = new TfPagFicha(FormParent());
+    fPagFicha->setFicha(this);
+    AbreFormModal(fPagFicha);
+    if (!vClosePag) {
+        DesfazPagamento();
+        return;
+    }
+    Grava();
+}
+
+void TfFicha::Grava()
+{
+    // Writing the voucher comes with the completion unit; until then the
+    // payment taken is undone so that saving again starts from the items.
+    Dialogs::info(QStringLiteral("Pagamento registrado, mas a gravação do voucher ainda não está disponível. "
+                                 "O voucher continua na tela."));
+    DesfazPagamento();
+}

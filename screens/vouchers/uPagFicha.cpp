@@ -1,0 +1,380 @@
+#include "screens/vouchers/uPagFicha.h"
+
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
+#include "core/dCon.h"
+#include "core/uFuncoes.h"
+#include "screens/vouchers/Ficha.h"
+#include "screens/vouchers/Pagamento.h"
+#include "screens/vouchers/uFicha.h"
+#include "ui/BoundEditors.h"
+#include "ui/DbGrid.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfPagFicha* fPagFicha = nullptr;
+static const bool registrado = RegistraTela("fPagFicha", fPagFicha);
+
+namespace {
+
+QLabel* rotulo(const QString& texto, QWidget* parent, QWidget* buddy = nullptr)
+{
+    auto* l = new QLabel(texto, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+db::Currency moeda(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) return {};
+    if (v.metaType() == QMetaType::fromType<db::Currency>()) return v.value<db::Currency>();
+    db::Currency c;
+    if (!db::Currency::parse(v.toString(), &c)) c = db::Currency::fromDouble(v.toDouble());
+    return c;
+}
+
+bool ehEnter(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+           && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+} // namespace
+
+TfPagFicha::TfPagFicha(QWidget* parent) : Form(parent)
+{
+    setObjectName(QStringLiteral("fPagFicha"));
+    setWindowTitle(QStringLiteral("Pagamento - Voucher de Encaminhamento"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    resize(560, 420);
+
+    auto* topo = new QWidget(this);
+    JvDBLookupCombo1 = new QComboBox(topo);
+    JvDBLookupCombo1->setObjectName(QStringLiteral("JvDBLookupCombo1"));
+    JvDBLookupCombo1->setAccessibleName(QStringLiteral("Forma de Pagamento"));
+    JvDBLookupCombo1->setMinimumWidth(200);
+    JvDBCalcEdit1 = new ui::CalcEdit(topo);
+    JvDBCalcEdit1->setObjectName(QStringLiteral("JvDBCalcEdit1"));
+    JvDBCalcEdit1->setAccessibleName(QStringLiteral("Valor"));
+    JvDBCalcEdit1->setMinimumWidth(130);
+    btAddPag = new QPushButton(QStringLiteral("&Adicionar"), topo);
+    btAddPag->setObjectName(QStringLiteral("btAddPag"));
+    btRemPag = new QPushButton(QStringLiteral("&Remover"), topo);
+    btRemPag->setObjectName(QStringLiteral("btRemPag"));
+    auto* g = new QGridLayout(topo);
+    g->setContentsMargins(12, 12, 12, 6);
+    g->setHorizontalSpacing(10);
+    g->addWidget(rotulo(QStringLiteral("Forma de Pagamento"), topo, JvDBLookupCombo1), 0, 0);
+    g->addWidget(rotulo(QStringLiteral("Valor"), topo, JvDBCalcEdit1), 0, 1);
+    g->addWidget(JvDBLookupCombo1, 1, 0);
+    g->addWidget(JvDBCalcEdit1, 1, 1);
+    g->addWidget(btAddPag, 1, 2);
+    g->addWidget(btRemPag, 1, 3);
+    g->setColumnStretch(0, 1);
+
+    JvDBGrid1 = new ui::DbGrid(this);
+    JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
+    JvDBGrid1->setAccessibleName(QStringLiteral("Formas de pagamento"));
+    JvDBGrid1->setColumns({
+        ui::GridColumn(QStringLiteral("Forma de Pagamento"), QStringLiteral("nomeplano"), true, 300),
+        ui::GridColumn(QStringLiteral("Valor"), QStringLiteral("valor"), true, 120, {}, {}, QStringLiteral(",0.00")),
+    });
+
+    auto* baixo = new QWidget(this);
+    lbTotal = new QLabel(baixo);
+    lbTotal->setObjectName(QStringLiteral("lbTotal"));
+    lbTotal->setAccessibleName(QStringLiteral("Total"));
+    lbRecebido = new QLabel(baixo);
+    lbRecebido->setObjectName(QStringLiteral("lbRecebido"));
+    lbRecebido->setAccessibleName(QStringLiteral("Valor Recebido"));
+    for (QLabel* l : {lbTotal, lbRecebido}) {
+        QFont f = l->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.3);
+        l->setFont(f);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setMinimumWidth(110);
+    }
+    pnTroco = new QFrame(baixo);
+    pnTroco->setObjectName(QStringLiteral("pnTroco"));
+    pnTroco->setFrameShape(QFrame::StyledPanel);
+    pnTroco->setStyleSheet(QStringLiteral("#pnTroco { background: #FFF4D6; border: 1px solid #E0B84C; }"));
+    lbTroco = new QLabel(pnTroco);
+    lbTroco->setObjectName(QStringLiteral("lbTroco"));
+    {
+        QFont f = lbTroco->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        lbTroco->setFont(f);
+    }
+    auto* nota = new QLabel(QStringLiteral("* Descontado da Forma de Pag. DINHEIRO"), pnTroco);
+    auto* vt = new QVBoxLayout(pnTroco);
+    vt->setContentsMargins(10, 6, 10, 6);
+    vt->addWidget(lbTroco);
+    vt->addWidget(nota);
+    pnTroco->hide();
+    btConcluir = new QPushButton(QStringLiteral("&Concluir"), baixo);
+    btConcluir->setObjectName(QStringLiteral("btConcluir"));
+
+    auto* gb = new QGridLayout(baixo);
+    gb->setContentsMargins(12, 6, 12, 12);
+    gb->setHorizontalSpacing(10);
+    gb->addWidget(pnTroco, 0, 0, 2, 1);
+    gb->addWidget(rotulo(QStringLiteral("Total"), baixo), 0, 1, Qt::AlignRight);
+    gb->addWidget(lbTotal, 0, 2);
+    gb->addWidget(rotulo(QStringLiteral("Valor Recebido"), baixo), 1, 1, Qt::AlignRight);
+    gb->addWidget(lbRecebido, 1, 2);
+    gb->addWidget(btConcluir, 2, 2);
+    gb->setColumnStretch(0, 1);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(topo);
+    v->addWidget(JvDBGrid1, 1);
+    v->addWidget(baixo);
+
+    for (QPushButton* b : {btAddPag, btRemPag, btConcluir}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(100);
+    }
+    setTabOrder(JvDBLookupCombo1, JvDBCalcEdit1);
+    setTabOrder(JvDBCalcEdit1, btAddPag);
+    setTabOrder(btAddPag, btRemPag);
+    setTabOrder(btRemPag, JvDBGrid1);
+    setTabOrder(JvDBGrid1, btConcluir);
+
+    connect(btAddPag, &QPushButton::clicked, this, [this] { guarded([this] { btAddPagClick(); }); });
+    connect(btRemPag, &QPushButton::clicked, this, [this] { guarded([this] { btRemPagClick(); }); });
+    connect(btConcluir, &QPushButton::clicked, this, [this] { guarded([this] { btConcluirClick(); }); });
+    connect(JvDBCalcEdit1, &ui::CalcEdit::valueEdited, this, [this] {
+        TfFicha* f = ficha();
+        if (!f) return;
+        guarded([&] {
+            f->EditaPagamento(QStringLiteral("valor"), JvDBCalcEdit1->isNull()
+                                                           ? QVariant()
+                                                           : QVariant::fromValue(JvDBCalcEdit1->value()));
+        });
+    });
+}
+
+TfPagFicha::~TfPagFicha()
+{
+    if (fPagFicha == this) fPagFicha = nullptr;
+}
+
+TfFicha* TfPagFicha::ficha() const
+{
+    return m_ficha ? m_ficha : fFicha;
+}
+
+// Binds the widgets to the voucher's payment list, once per voucher screen.
+void TfPagFicha::liga(TfFicha* f)
+{
+    if (m_ligada == f) return;
+    m_ligada = f;
+    JvDBGrid1->setRowSet(&f->cdsPagamento);
+    f->LigaPlano(JvDBLookupCombo1);
+    auto sincroniza = [this] { mostraValorPendente(); mostraValores(); };
+    connect(&f->cdsPagamento, &db::RowSet::currentChanged, this, sincroniza);
+    connect(&f->cdsPagamento, &db::RowSet::stateChanged, this, sincroniza);
+    connect(&f->cdsPagamento, &db::RowSet::rowsReset, this, sincroniza);
+    connect(&f->cdsPagamento, &db::RowSet::rowRemoved, this, sincroniza);
+    connect(&f->cdsPagamento, &db::RowSet::valueChanged, this, [this](int, const QString& campo) {
+        if (campo.compare(QLatin1String("valor"), Qt::CaseInsensitive) != 0) mostraValorPendente();
+        mostraValores();
+    });
+    connect(&f->cdsCad, &db::RowSet::valueChanged, this, [this] { mostraValores(); });
+}
+
+db::Currency TfPagFicha::totalItens() const
+{
+    return dmCon->vTotServ;
+}
+
+void TfPagFicha::defineTotal(db::Currency total)
+{
+    TfFicha* f = ficha();
+    if (!f->cdsCad.isEditing()) f->cdsCad.edit();
+    f->cdsCad.setValue(QStringLiteral("total"), total);
+}
+
+void TfPagFicha::mostraTroco(bool haLinhas, db::Currency recebido, db::Currency total)
+{
+    const auto troco = haLinhas ? Pagamento::Troco(recebido, total) : std::nullopt;
+    if (troco) lbTroco->setText(QStringLiteral("Troco: ") + troco->format());
+    pnTroco->setVisible(troco.has_value());
+}
+
+void TfPagFicha::mostraValores()
+{
+    TfFicha* f = ficha();
+    if (!f || !f->cdsCad.isActive() || f->cdsCad.isEmpty()) return;
+    lbTotal->setText(moeda(f->cdsCad.value(QStringLiteral("total"))).format());
+    lbRecebido->setText(Pagamento::SomaValor(f->Pagamentos()).format());
+}
+
+void TfPagFicha::mostraValorPendente()
+{
+    TfFicha* f = ficha();
+    if (!f || !f->cdsPagamento.isActive() || f->cdsPagamento.current() < 0) {
+        JvDBCalcEdit1->setNull();
+        return;
+    }
+    const QVariant v = f->cdsPagamento.value(QStringLiteral("valor"));
+    if (v.isNull()) JvDBCalcEdit1->setNull();
+    else JvDBCalcEdit1->setValue(moeda(v));
+}
+
+// ---------------------------------------------------------------- show and close
+
+void TfPagFicha::FormShow()
+{
+    TfFicha* f = ficha();
+    liga(f);
+    f->vClosePag = false;
+    if (!dmCon->vDirCOL.isEmpty()) JvDBGrid1->loadLayout(dmCon->vDirCOL + QString::fromLatin1(ArquivoLayout));
+
+    const db::Currency T = totalItens();
+    const int plano = f->temPagamentoPendente() ? f->cdsPagamento.asInt(QStringLiteral("plano")) : 0;
+    const Pagamento::Plano p = Ficha::LePlano(dmCon->SQLConexao, plano, dmCon->vEmpUser);
+    defineTotal(Pagamento::TotalInicial(moeda(f->cdsCad.value(QStringLiteral("total"))), T, p));
+
+    const QList<Pagamento::Linha> linhas = f->Pagamentos();
+    if (!linhas.isEmpty()) {
+        // Lines kept from an earlier visit: the amount due is computed from them.
+        defineTotal(Arredonda(Pagamento::SomaAcrescimo(linhas)) + T);
+        const db::Currency total = moeda(f->cdsCad.value(QStringLiteral("total")));
+        mostraTroco(true, Arredonda(Pagamento::SomaValor(linhas)), Arredonda(total));
+    } else {
+        pnTroco->hide();
+    }
+    mostraValorPendente();
+    mostraValores();
+    JvDBLookupCombo1->setFocus();
+}
+
+void TfPagFicha::FormClose()
+{
+    TfFicha* f = ficha();
+    if (f && !f->vClosePag && f->cdsCad.isActive() && !f->cdsCad.isEmpty()) defineTotal(totalItens());
+    if (!dmCon->vDirCOL.isEmpty()) JvDBGrid1->saveLayout(dmCon->vDirCOL + QString::fromLatin1(ArquivoLayout));
+}
+
+bool TfPagFicha::FormKeyDown(QKeyEvent* event)
+{
+    if (ehEnter(event)) {
+        QWidget* w = focusWidget();
+        if (w == JvDBLookupCombo1) {
+            JvDBCalcEdit1->setFocus(Qt::TabFocusReason);
+            JvDBCalcEdit1->selectAll();
+            return true;
+        }
+        if (w == JvDBCalcEdit1) {
+            btAddPag->setFocus(Qt::TabFocusReason);
+            guarded([this] { btAddPagClick(); });
+            return true;
+        }
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            b->click();
+            return true;
+        }
+    }
+    return Form::FormKeyDown(event);
+}
+
+// ---------------------------------------------------------------- lines
+
+void TfPagFicha::btAddPagClick()
+{
+    TfFicha* f = ficha();
+    // Text that is not an amount is refused before anything is taken from it.
+    if (!JvDBCalcEdit1->validate()) return;
+    if (!f->temPagamentoPendente()) return;
+    db::RowSet& pag = f->cdsPagamento;
+    if (pag.isNull(QStringLiteral("plano")) || pag.asInt(QStringLiteral("plano")) == 0) {
+        Dialogs::info(QStringLiteral("Informe a Forma de Pagamento!"));
+        JvDBLookupCombo1->setFocus();
+        return;
+    }
+    if (moeda(pag.value(QStringLiteral("valor"))) <= db::Currency()) {
+        Dialogs::info(QStringLiteral("Valor não pode ser menor ou igual a zero!"));
+        JvDBCalcEdit1->setFocus();
+        return;
+    }
+    const db::Currency V = Arredonda(moeda(pag.value(QStringLiteral("valor"))));
+    pag.setValue(QStringLiteral("valor"), V);
+    const Pagamento::Plano plano = Ficha::LePlano(dmCon->SQLConexao, pag.asInt(QStringLiteral("plano")), dmCon->vEmpUser);
+    const db::Currency T = totalItens();
+    pag.setValue(QStringLiteral("acrescimo"), Pagamento::AcrescimoLinha(plano, V, T));
+    f->vPostPag = true;
+    f->AceitaPagamento();
+    f->vPostPag = false;
+
+    const QList<Pagamento::Linha> linhas = f->Pagamentos();
+    const db::Currency total = Pagamento::Total(T, linhas);
+    defineTotal(total);
+    mostraTroco(true, Pagamento::SomaValor(linhas), total);
+    JvDBGrid1->setFocus();
+}
+
+void TfPagFicha::btRemPagClick()
+{
+    TfFicha* f = ficha();
+    db::RowSet& pag = f->cdsPagamento;
+    if (f->Pagamentos().isEmpty()) return;
+    if (f->temPagamentoPendente()) pag.cancel();   // the line being typed is dropped
+    else pag.remove();
+
+    const QList<Pagamento::Linha> linhas = f->Pagamentos();
+    const db::Currency total = Pagamento::Total(totalItens(), linhas);
+    defineTotal(total);
+    mostraTroco(!linhas.isEmpty(), Pagamento::SomaValor(linhas), total);
+    JvDBGrid1->setFocus();
+    if (pag.isEmpty()) {
+        f->NovoPagamento(Pagamento::PlanoDinheiro);
+        JvDBLookupCombo1->setFocus();
+    }
+}
+
+void TfPagFicha::btConcluirClick()
+{
+    TfFicha* f = ficha();
+    const QList<Pagamento::Linha> linhas = f->Pagamentos();
+    const db::Currency total = moeda(f->cdsCad.value(QStringLiteral("total")));
+    const Pagamento::Conclusao c = Pagamento::Conclui(linhas, total, [] {
+        return Ficha::PlanoAPrazo(dmCon->SQLConexao, Pagamento::PlanoDinheiro, dmCon->vEmpUser);
+    });
+    if (!c.recusa.isEmpty()) {
+        Dialogs::info(c.recusa);
+        if (c.foco == Pagamento::Foco::Plano) JvDBLookupCombo1->setFocus();
+        else if (c.foco == Pagamento::Foco::Grade) JvDBGrid1->setFocus();
+        return;
+    }
+    db::RowSet& pag = f->cdsPagamento;
+    // A line being typed and never added is not part of the payment.
+    if (f->temPagamentoPendente()) pag.cancel();
+    if (c.linhaTroco >= 0) {
+        pnTroco->hide();
+        f->vPostPag = true;
+        pag.setCurrent(c.linhaTroco);
+        pag.edit();
+        pag.setValue(QStringLiteral("valor"), c.valorTroco);
+        f->AceitaPagamento();
+        f->vPostPag = false;
+    }
+    f->vClosePag = true;
+    closeForm();
+}
