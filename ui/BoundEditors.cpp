@@ -332,8 +332,10 @@ public:
                 connect(b, &QPushButton::clicked, this, [this, t] { tecla(t); });
                 grade->addWidget(b, r + 1, c, 1, t == QLatin1String("OK") ? 2 : 1);
             }
+        // The field's value is on display; a digit typed starts a new number.
         m_acc = inicial;
         m_texto = inicial.isZero() ? QString() : semGrupos(inicial);
+        m_novo = !m_texto.isEmpty();
         mostra();
     }
 
@@ -375,7 +377,10 @@ protected:
             return;
         }
         if (e->key() == Qt::Key_Backspace) { tecla(QString(QChar(0x2190))); return; }
-        if (e->key() == Qt::Key_Delete) { tecla(QStringLiteral("C")); return; }
+        if (e->key() == Qt::Key_Delete || t.compare(QLatin1String("c"), Qt::CaseInsensitive) == 0) {
+            tecla(QStringLiteral("C"));
+            return;
+        }
         if (t == QLatin1String(".") || t == QLatin1String(",")) { tecla(QStringLiteral(",")); return; }
         if (t == QLatin1String("*")) { tecla(QString(QChar(0x00D7))); return; }
         if (t == QLatin1String("/")) { tecla(QString(QChar(0x00F7))); return; }
@@ -470,9 +475,7 @@ CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent)
     m_calc->setText(QStringLiteral("Calculadora"));
     m_calc->setToolTip(QStringLiteral("Calculadora (F4)"));
     connect(m_calc, &QAction::triggered, this, &CalcEdit::showCalculator);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (hasValidValue()) emit valueEdited();
-    });
+    connect(this, &QLineEdit::textEdited, this, &CalcEdit::valueEdited);
 }
 
 bool CalcEdit::isNull() const
@@ -833,9 +836,9 @@ FieldBinding* bindCalcEdit(CalcEdit* edit, db::RowSet* rows, const QString& fiel
             else edit->setValue(db::Currency::fromDouble(v.toDouble()));
         },
         [edit](bool editable) { edit->setReadOnly(!editable); });
+    // Text that is not an amount (yet) leaves no value behind.
     QObject::connect(edit, &QLineEdit::textChanged, b, [b, edit] {
-        if (!edit->hasValidValue()) return;
-        b->store(edit->isNull() ? QVariant() : QVariant::fromValue(edit->value()));
+        b->store(edit->isNull() || !edit->hasValidValue() ? QVariant() : QVariant::fromValue(edit->value()));
     });
     b->refresh();
     return b;

@@ -105,8 +105,8 @@ public:
     static const QString InvalidMessage;
 
 signals:
-    // The user typed a complete amount, cleared the field or took a result
-    // from the calculator (not emitted for text that is not an amount).
+    // The user changed the text or took a result from the calculator; while
+    // the text is not an amount hasValidValue() is false.
     void valueEdited();
 
 protected:

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 #include <QRegularExpression>
@@ -99,11 +100,15 @@ int execModal(QDialog* dialog)
     record(QStringLiteral("modal"), dialog->objectName());
     if (!st().scripted) return dialog->exec();
     // Scripted: show without a nested loop, let the hook drive it, then close.
+    // The window that was active gets the activation back, as when a modal
+    // window closes on the desktop.
+    QPointer<QWidget> ativa = QApplication::activeWindow();
     dialog->setResult(0);
     dialog->show();
     if (st().modalHook) st().modalHook(dialog);
     if (dialog->isVisible()) dialog->close();
     if (dialog->isVisible()) dialog->hide();
+    if (ativa && ativa != dialog && ativa->isVisible()) ativa->activateWindow();
     return dialog->result();
 }
 

@@ -90,7 +90,8 @@ Pagamento::Plano LePlano(db::Connection& conn, int plano, int empresa)
     const QVariant pct = q.field(QStringLiteral("acrescimop"));
     p.acrescimop = pct.isNull() ? 0 : pct.toDouble();
     const QVariant fixo = q.field(QStringLiteral("acrescimov"));
-    if (!fixo.isNull()) db::Currency::parse(fixo.toString(), &p.acrescimov);
+    if (fixo.metaType() == QMetaType::fromType<db::Currency>()) p.acrescimov = fixo.value<db::Currency>();
+    else if (!fixo.isNull()) p.acrescimov = db::Currency::fromDouble(fixo.toDouble());
     return p;
 }
 

@@ -28,6 +28,16 @@ Currency AcrescimoLinha(const Plano& plano, Currency valor, Currency totalItens)
     return noVoucher >= naLinha ? naLinha : noVoucher;
 }
 
+Linha NovaLinha(const Plano& plano, Currency valorDigitado, Currency totalItens)
+{
+    Linha l;
+    l.plano = plano.id;
+    l.nomeplano = plano.nome;
+    l.valor = valorDigitado.rounded(-2);
+    l.acrescimo = AcrescimoLinha(plano, l.valor, totalItens);
+    return l;
+}
+
 Currency SomaValor(const QList<Linha>& linhas)
 {
     Currency s;

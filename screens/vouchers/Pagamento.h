@@ -46,6 +46,9 @@ db::Currency TotalInicial(db::Currency totalAtual, db::Currency totalItens, cons
 // the surcharge on the whole voucher grossed up once, whichever is smaller.
 db::Currency AcrescimoLinha(const Plano& plano, db::Currency valor, db::Currency totalItens);
 
+// A line as it is accepted: the value typed brought to cents and its surcharge.
+Linha NovaLinha(const Plano& plano, db::Currency valorDigitado, db::Currency totalItens);
+
 db::Currency SomaValor(const QList<Linha>& linhas);
 db::Currency SomaAcrescimo(const QList<Linha>& linhas);
 

@@ -7,6 +7,7 @@
 #include "core/uFuncoes.h"
 #include "db/Literals.h"
 #include "db/Query.h"
+#include "screens/clients/uBusCli.h"
 #include "screens/vouchers/uPagFicha.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
@@ -363,8 +364,13 @@ void TfFicha::PreenchePedido()
         QMetaObject::invokeMethod(this, [this] { closeForm(); }, Qt::QueuedConnection);
         return;
     }
-    cdsCad.setValue(QStringLiteral("carteira"), q.field(QStringLiteral("carteira")));
-    // A client that no longer exists gets no item: the order is not half taken.
+    // An order whose client no longer exists gets no item: it is not half taken.
+    const QString carteira = q.field(QStringLiteral("carteira")).toString();
+    cdsCad.setValue(QStringLiteral("carteira"), carteira);
+    if (carteira.trimmed().isEmpty()) {
+        Dialogs::info(QStringLiteral("Cliente não localizado!"));
+        return;
+    }
     if (!BuscaCliente()) return;
     const int agenda = q.field(QStringLiteral("agenda")).toInt();
     dmCon->vIDAgenda = agenda;
@@ -486,7 +492,7 @@ bool TfFicha::BuscaCliente()
 void TfFicha::JvDBComboEdit1ButtonClick()
 {
     dmCon->vCartCli.clear();
-    AbreTelaModal(QStringLiteral("fBusCli"));
+    AbreFormModal<TfBusCli>();
     if (dmCon->vCartCli.isEmpty()) return;
     if (!cdsCad.isEditing()) cdsCad.edit();
     cdsCad.setValue(QStringLiteral("carteira"), dmCon->vCartCli);

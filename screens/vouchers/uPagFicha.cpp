@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 TfPagFicha* fPagFicha = nullptr;
@@ -163,9 +164,10 @@ TfPagFicha::TfPagFicha(QWidget* parent) : Form(parent)
         TfFicha* f = ficha();
         if (!f) return;
         guarded([&] {
-            f->EditaPagamento(QStringLiteral("valor"), JvDBCalcEdit1->isNull()
-                                                           ? QVariant()
-                                                           : QVariant::fromValue(JvDBCalcEdit1->value()));
+            const bool vazio = JvDBCalcEdit1->isNull() || !JvDBCalcEdit1->hasValidValue();
+            // The box keeps what is being typed while a new line starts under it.
+            const QScopedValueRollback<bool> digitando(m_digitando, true);
+            f->EditaPagamento(QStringLiteral("valor"), vazio ? QVariant() : QVariant::fromValue(JvDBCalcEdit1->value()));
         });
     });
 }
@@ -228,6 +230,7 @@ void TfPagFicha::mostraValores()
 
 void TfPagFicha::mostraValorPendente()
 {
+    if (m_digitando) return;
     TfFicha* f = ficha();
     if (!f || !f->cdsPagamento.isActive() || f->cdsPagamento.current() < 0) {
         JvDBCalcEdit1->setNull();
@@ -314,11 +317,11 @@ void TfPagFicha::btAddPagClick()
         JvDBCalcEdit1->setFocus();
         return;
     }
-    const db::Currency V = Arredonda(moeda(pag.value(QStringLiteral("valor"))));
-    pag.setValue(QStringLiteral("valor"), V);
     const Pagamento::Plano plano = Ficha::LePlano(dmCon->SQLConexao, pag.asInt(QStringLiteral("plano")), dmCon->vEmpUser);
     const db::Currency T = totalItens();
-    pag.setValue(QStringLiteral("acrescimo"), Pagamento::AcrescimoLinha(plano, V, T));
+    const Pagamento::Linha linha = Pagamento::NovaLinha(plano, moeda(pag.value(QStringLiteral("valor"))), T);
+    pag.setValue(QStringLiteral("valor"), linha.valor);
+    pag.setValue(QStringLiteral("acrescimo"), linha.acrescimo);
     f->vPostPag = true;
     f->AceitaPagamento();
     f->vPostPag = false;

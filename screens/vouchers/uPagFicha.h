@@ -56,6 +56,7 @@ private:
     void mostraValorPendente();
     TfFicha* m_ficha = nullptr;
     TfFicha* m_ligada = nullptr;
+    bool m_digitando = false;
 };
 
 extern TfPagFicha* fPagFicha;

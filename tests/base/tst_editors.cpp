@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -61,6 +62,8 @@ private slots:
     void money();
     void valueGivenOtherwise_data();
     void valueGivenOtherwise();
+    void moneyCalculator_data();
+    void moneyCalculator();
 };
 
 void TestEditors::typing_data()
@@ -253,15 +256,34 @@ void TestEditors::radioGroupAndLookup()
     QCOMPARE(sexo.itemIndex(), 0);
 }
 
+// Money typed as people type it in Brazil. "§" is the numeric keypad's
+// decimal key; refused text stores nothing, warns when leaving and keeps the
+// cursor in the field.
+const qint64 refused = std::numeric_limits<qint64>::min();
+
 void TestEditors::money_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint64>("cents");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comma decimals") << "1234,5" << qint64(123450) << "1.234,50";
-    QTest::newRow("numeric pad point") << "12.5" << qint64(1250) << "12,50";
-    QTest::newRow("whole") << "150" << qint64(15000) << "150,00";
+    QTest::newRow("grouped with decimals") << "1.234,56" << qint64(123456) << "1.234,56";
+    QTest::newRow("plain with decimals") << "1234,56" << qint64(123456) << "1.234,56";
+    QTest::newRow("grouped thousands") << "1.500" << qint64(150000) << "1.500,00";
+    QTest::newRow("millions") << "1.234.567,8" << qint64(123456780) << "1.234.567,80";
+    QTest::newRow("whole") << "1234" << qint64(123400) << "1.234,00";
+    QTest::newRow("half") << "0,5" << qint64(50) << "0,50";
+    QTest::newRow("no whole part") << ",50" << qint64(50) << "0,50";
     QTest::newRow("negative") << "-0,75" << qint64(-75) << "-0,75";
+    QTest::newRow("keypad after four digits") << "1234§5" << qint64(123450) << "1.234,50";
+    QTest::newRow("keypad first") << "§5" << qint64(50) << "0,50";
+    QTest::newRow("keypad after a comma") << "1,5§" << refused << "1,5,";
+    QTest::newRow("keypad where thousands fit") << "12§5" << refused << "12.5";
+    QTest::newRow("point and two decimals") << "1.23" << refused << "1.23";
+    QTest::newRow("two commas") << "12,345,6" << refused << "12,345,6";
+    QTest::newRow("letters") << "12a" << refused << "12a";
+    QTest::newRow("five decimals") << "1,23456" << refused << "1,23456";
+    QTest::newRow("bad group") << "1.2345" << refused << "1.2345";
+    QTest::newRow("sign only") << "-" << refused << "-";
 }
 
 void TestEditors::money()
@@ -279,10 +301,70 @@ void TestEditors::money()
     c.rs.edit();
     valor->setFocus();
     valor->clear();
-    typeText(valor, typed);
-    QCOMPARE(c.rs.asCurrency("valor"), db::Currency::fromCents(cents));
+    for (QChar ch : typed) {
+        if (ch == QChar(0xA7)) QTest::keyClick(valor, Qt::Key_Period, Qt::KeypadModifier);
+        else typeText(valor, QString(ch));
+    }
+    if (cents == refused) {
+        QVERIFY(c.rs.isNull("valor"));
+        QVERIFY(!valor->hasValidValue());
+    } else {
+        QCOMPARE(c.rs.asCurrency("valor"), db::Currency::fromCents(cents));
+    }
     other->setFocus();
     QTRY_COMPARE(valor->text(), shown);
+    if (cents == refused) {
+        QTRY_COMPARE(Dialogs::messages(), QStringList{CalcEdit::InvalidMessage});
+        QCOMPARE(QApplication::focusWidget(), valor);
+        QVERIFY(c.rs.isNull("valor"));
+    } else {
+        QVERIFY(Dialogs::messages().isEmpty());
+        db::Currency back;     // what is shown reads back as what was stored
+        QVERIFY(LeValor(valor->text(), &back));
+        QCOMPARE(back, db::Currency::fromCents(cents));
+    }
+}
+
+// The calculator drop-down: typed or clicked, its result goes into the field.
+void TestEditors::moneyCalculator_data()
+{
+    QTest::addColumn<QString>("keys");      // typed into the calculator; "!" is Esc
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<qint64>("cents");      // stored afterwards
+    QTest::newRow("operations from the value") << "+5*2\r\r" << QStringList{} << qint64(3100);   // (10,50 + 5) x 2
+    QTest::newRow("a new number") << "C12,5/4\r\r" << QStringList{} << qint64(313);              // 3,125 -> 3,13
+    QTest::newRow("buttons") << "" << QStringList{"C", "7", ",", "2", "5", "OK"} << qint64(725);
+    QTest::newRow("escape keeps the value") << "999!" << QStringList{} << qint64(1050);
+    QTest::newRow("division by zero") << "/0\r\r!" << QStringList{} << qint64(1050);
+}
+
+void TestEditors::moneyCalculator()
+{
+    QFETCH(QString, keys);
+    QFETCH(QStringList, clicks);
+    QFETCH(qint64, cents);
+    Clients c;
+    CalcEdit valor;
+    bindCalcEdit(&valor, &c.rs, "valor");
+    c.rs.edit();
+    bool shown = false;
+    Dialogs::setModalHook([&](QDialog* d) {
+        QCOMPARE(d->objectName(), QStringLiteral("Calculadora"));
+        shown = true;
+        for (QChar k : keys) {
+            if (k == QLatin1Char('\r')) QTest::keyClick(d, Qt::Key_Return);
+            else if (k == QLatin1Char('!')) QTest::keyClick(d, Qt::Key_Escape);
+            else QTest::keyClicks(d, QString(k));
+            if (!d->isVisible()) break;
+        }
+        for (const QString& b : clicks)
+            if (auto* button = d->findChild<QPushButton*>(QStringLiteral("tecla") + b)) button->click();
+    });
+    QTest::keyClick(&valor, Qt::Key_F4);
+    Dialogs::setModalHook({});
+    QVERIFY(shown);
+    QCOMPARE(c.rs.asCurrency("valor"), db::Currency::fromCents(cents));
+    QCOMPARE(valor.text(), db::Currency::fromCents(cents).format());
 }
 
 // A value given without typing or clicking (through the accessibility interface,

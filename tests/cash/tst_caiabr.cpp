@@ -134,6 +134,35 @@ private slots:
         QCOMPARE(app->um("select count(*) from caixas").toInt(), 0);
     }
 
+    // The opening balance typed as people type it; text that is not an amount
+    // opens nothing.
+    void valorDigitado_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("gravado");     // cents; "" nothing opened
+        QTest::newRow("milhar e centavos") << "1.234,56" << "123456";
+        QTest::newRow("milhar") << "1.500" << "150000";
+        QTest::newRow("ponto ambiguo") << "1.23" << "";
+    }
+    void valorDigitado()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, gravado);
+        naJanela([&](TfCaiAbr* f) {
+            f->JvCalcEdit1->selectAll();
+            QTest::keyClicks(f->JvCalcEdit1, digitado);
+            Dialogs::queueAnswer(true);
+            f->btAbrir->click();
+            if (f->isVisible()) f->btCanAbr->click();
+        });
+        if (gravado.isEmpty()) {
+            QCOMPARE(Dialogs::messages().first(), ui::CalcEdit::InvalidMessage);
+            QCOMPARE(um("select count(*) from caixas").toInt(), 0);
+        } else {
+            QCOMPARE(um("select cast(valor * 100 as signed) from fluxocaixa").toString(), gravado);
+        }
+    }
+
     // Typing goes upper case; a description cleared and left comes back.
     void descricao_data()
     {

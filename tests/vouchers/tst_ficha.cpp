@@ -1,0 +1,729 @@
+// The voucher entry and its payment window, driven offscreen as the clerk
+// works: card look-up, items from the scheduling screen (driven through the
+// modal hook), the checks before the payment, the payment window's lines,
+// surcharges and change, orders, closing; and one voucher from card to
+// concluded payment with the keyboard alone.
+#include "support/TestApp.h"
+
+#include "core/AbreForm.h"
+#include "core/Dialogs.h"
+#include "core/Startup.h"
+#include "core/dCon.h"
+#include "screens/vouchers/Ficha.h"
+#include "screens/vouchers/uFicha.h"
+#include "screens/vouchers/uPagFicha.h"
+#include "ui/BoundEditors.h"
+#include "ui/DbGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const char* const kFixture = R"SQL(
+insert into empresa (id, nome) values (1, 'MATRIZ');
+insert into cliente (id, empresa, nome, carteira, dthcadastro) values
+  (1, 1, 'MARIA DA SILVA', 'A123', now()), (2, 1, 'JOSE SOUZA', 'B456', now());
+insert into planopag (id, empresa, nome, acrescimop, acrescimov) values
+  (1, 1, 'DINHEIRO', 0, 0), (2, 1, 'CARTAO', 4, 0), (3, 1, 'BOLETO', 0, 2), (2, 2, 'OUTRA EMPRESA', 50, 0);
+insert into pplanopag (id, plano, empresa, intervalo) values (1, 3, 1, 30);
+insert into parceiro (id, nome) values (10, 'CLINICA VIDA'), (11, 'LAB CENTRAL');
+insert into pmedico (id, parceiro, nome) values (20, 10, 'DR JOAO'), (21, 10, 'DRA ANA');
+insert into pendereco (id, parceiro, empresa, logradouro, numero, bairro, cidade, uf, complemento) values
+  (30, 10, 1, 'RUA A', '10', 'CENTRO', 'SALVADOR', 'BA', 'SALA 2'),
+  (31, 11, 1, 'AV B', '200', 'BARRA', 'SALVADOR', 'BA', 'TERREO');
+insert into servico (id, procedimento, descricao) values (100, '10101012', 'CONSULTA'), (101, '40304361', 'HEMOGRAMA');
+insert into pservico (id, parceiro, servico, medico, valor, comissao, status) values
+  (1, 10, 100, 20, 80, 20, 1), (2, 10, 101, 20, 30, 10, 1), (3, 10, 100, 21, 80, 20, 1), (4, 11, 101, 0, 25, 5, 1);
+insert into agenda (id, parceiro, medico, dthinicial, endereco, status) values
+  (500, 10, 20, now() + interval 2 day, 30, 1), (501, 10, 20, now() + interval 3 day, 30, 1),
+  (502, 10, 21, now() + interval 2 day, 30, 1), (503, 11, 0, now() + interval 1 day, 31, 1);
+insert into pedido (id, empresa, emppedido, cliente, empcliente, agenda, parceiro, servico, status) values
+  (35, 1, 1, 1, 1, 501, 10, 100, 0), (36, 1, 1, 1, 1, 501, 10, 100, 1), (37, 1, 1, 99, 1, 501, 10, 100, 0);
+)SQL";
+
+// The scheduling screen's choice, as it leaves it in the data module.
+struct Escolha {
+    int agenda, parceiro, medico, servico;
+    const char* valor;
+    const char* comissao;
+    const char* total;
+};
+const Escolha kConsulta{500, 10, 20, 100, "80", "20", "100"};
+const Escolha kHemograma{501, 10, 20, 101, "30", "10", "40"};
+const Escolha kOutroMedico{502, 10, 21, 100, "80", "20", "100"};
+const Escolha kOutroParceiro{503, 11, 0, 101, "25", "5", "30"};
+
+db::Currency M(const char* s)
+{
+    db::Currency c;
+    db::Currency::parse(QString::fromLatin1(s), &c);
+    return c;
+}
+
+// Stands in for the scheduling screen while it is not part of the build.
+class AgendamentoSubstituto : public Form {
+public:
+    explicit AgendamentoSubstituto(QWidget* parent = nullptr) : Form(parent)
+    {
+        setObjectName(QStringLiteral("fAgendamento"));
+    }
+};
+AgendamentoSubstituto* substituto = nullptr;
+
+} // namespace
+
+class TestFicha : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestApp> app;
+    TdmCon* dm = nullptr;
+    // What each modal window does while shown, by its name.
+    QHash<QString, std::function<void(QDialog*)>> janelas;
+
+    QVariant um(const QString& sql) { return dm->SQLConexao.scalar(sql); }
+
+    QStringList modais() const
+    {
+        QStringList out;
+        for (const auto& r : Dialogs::recorded())
+            if (r.kind == QLatin1String("modal")) out << r.text;
+        return out;
+    }
+
+    // The next scheduling showing chooses this (nothing when null).
+    void agenda(const Escolha* e)
+    {
+        janelas[QStringLiteral("fAgendamento")] = [this, e](QDialog*) {
+            if (!e) return;
+            dm->vIDAgenda = e->agenda;
+            dm->vIDParc = e->parceiro;
+            dm->vIDMedico = e->medico;
+            dm->vIDServ = e->servico;
+            dm->vVlrServ = M(e->valor);
+            dm->vComServ = M(e->comissao);
+            dm->vTotServ = M(e->total);
+        };
+    }
+
+    TfFicha* abre()
+    {
+        AbreForm(fFicha);
+        fFicha->activateWindow();
+        // (A finished order closes the window at once.)
+        if (!QTest::qWaitForWindowActive(fFicha) && fFicha->isVisible()) qWarning("the voucher window is not active");
+        QCoreApplication::processEvents();
+        return fFicha;
+    }
+
+    // A voucher with a client and the given items.
+    TfFicha* preenchida(const QList<const Escolha*>& itens, const QString& carteira = QStringLiteral("A123"))
+    {
+        TfFicha* f = abre();
+        f->cdsCad.setValue(QStringLiteral("carteira"), carteira);
+        if (!carteira.isEmpty()) f->BuscaCliente();
+        for (const Escolha* e : itens) {
+            agenda(e);
+            f->btAgendamento->click();
+        }
+        Dialogs::clearRecorded();
+        return f;
+    }
+
+    void pagamento(const std::function<void(TfPagFicha*)>& acoes)
+    {
+        janelas[QStringLiteral("fPagFicha")] = [acoes](QDialog* d) {
+            auto* p = qobject_cast<TfPagFicha*>(d);
+            QVERIFY(p);
+            p->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(p));
+            acoes(p);
+        };
+    }
+
+    static void digita(const QString& texto)
+    {
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+    }
+    static void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget* w = QApplication::focusWidget();
+        QVERIFY(w);
+        QTest::keyClick(w, k, m);
+        QCoreApplication::processEvents();
+    }
+
+    QString focado() const
+    {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QString();
+    }
+
+    static QString linhas(TfFicha* f)
+    {
+        QStringList out;
+        for (const Pagamento::Linha& l : f->Pagamentos())
+            out << QStringLiteral("%1:%2:%3").arg(l.plano).arg(l.valor.toSql(), l.acrescimo.toSql());
+        return out.join(QLatin1Char(' '));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app = std::make_unique<TestApp>(QStringLiteral("vouchers_ficha"),
+                                        TestApp::Options().sql(QString::fromUtf8(kFixture)).user(5, 1));
+        dm = &app->dm();
+        bool temAgendamento = false;
+        for (const TelaRegistrada& t : TelasRegistradas())
+            temAgendamento = temAgendamento || t.nome == QLatin1String("fAgendamento");
+        if (!temAgendamento) RegistraTela("fAgendamento", substituto);
+        Dialogs::setModalHook([this](QDialog* d) {
+            if (auto acao = janelas.value(d->objectName())) acao(d);
+        });
+    }
+    void cleanupTestCase()
+    {
+        Dialogs::setModalHook({});
+        delete fPagFicha;
+        delete fFicha;
+        delete substituto;
+        app.reset();
+    }
+    void init()
+    {
+        dm->SQLConexao.exec(QStringLiteral("delete from caixas"));
+        dm->SQLConexao.exec(QStringLiteral("insert into caixas (id, empresa, usuario, dthabertura, status) values (1, 1, 5, now(), 0)"));
+        dm->SQLConexao.exec(QStringLiteral("delete from iatendimento"));
+        dm->SQLConexao.exec(QStringLiteral("delete from atendimento"));
+        dm->vIDPedido = 0;
+        janelas.clear();
+        Dialogs::clearRecorded();
+    }
+    void cleanup()
+    {
+        if (fFicha && fFicha->isVisible()) {
+            fFicha->vClose = false;
+            fFicha->close();
+        }
+    }
+
+    // ---------------------------------------------------------------- partner display
+
+    void nomeDoParceiro_data()
+    {
+        QTest::addColumn<int>("parceiro");
+        QTest::addColumn<int>("agendaId");
+        QTest::addColumn<int>("medico");
+        QTest::addColumn<int>("medico2");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("endereco");
+        const QString rua = QStringLiteral("RUA A, Nº 10, CENTRO, SALVADOR-BA Ref.: SALA 2");
+        QTest::newRow("medico do parceiro") << 10 << 500 << 20 << 0 << "CLINICA VIDA - DR JOAO" << rua;
+        QTest::newRow("segundo medico") << 10 << 500 << 0 << 21 << "CLINICA VIDA - DRA ANA" << rua;
+        QTest::newRow("medico tem precedencia") << 10 << 500 << 20 << 21 << "CLINICA VIDA - DR JOAO" << rua;
+        QTest::newRow("outro parceiro como medico") << 10 << 500 << 11 << 0 << "CLINICA VIDA - LAB CENTRAL" << rua;
+        QTest::newRow("o parceiro atende") << 11 << 503 << 0 << 0 << "LAB CENTRAL"
+                                           << "AV B, Nº 200, BARRA, SALVADOR-BA Ref.: TERREO";
+    }
+    void nomeDoParceiro()
+    {
+        QFETCH(int, parceiro);
+        QFETCH(int, agendaId);
+        QFETCH(int, medico);
+        QFETCH(int, medico2);
+        QFETCH(QString, nome);
+        QFETCH(QString, endereco);
+        TfFicha* f = abre();
+        f->AbreParceiro(parceiro, agendaId, medico, medico2);
+        QCOMPARE(f->lbParceiro->text(), nome);
+        QCOMPARE(f->lbEndereco->text(), endereco);
+    }
+
+    // ---------------------------------------------------------------- client
+
+    void cartao()
+    {
+        TfFicha* f = abre();
+        QCOMPARE(focado(), QStringLiteral("JvDBComboEdit1"));
+        QCOMPARE(f->lbTotal->text(), QStringLiteral("0,00"));
+
+        // Enter in the blank box opens the search; leaving it without a pick changes nothing.
+        tecla(Qt::Key_Return);
+        QCOMPARE(modais(), QStringList{"fBusCli"});
+        QVERIFY(f->cdsCad.asString(QStringLiteral("carteira")).isEmpty());
+        QCOMPARE(focado(), QStringLiteral("JvDBComboEdit1"));
+
+        // Lower-case letters never get in.
+        digita(QStringLiteral("zz9b"));
+        QCOMPARE(f->JvDBComboEdit1->text(), QStringLiteral("9"));
+        f->JvDBComboEdit1->clear();
+        digita(QStringLiteral("ZZ9"));
+        QCOMPARE(f->JvDBComboEdit1->text(), QStringLiteral("ZZ9"));
+
+        // Enter moves on; leaving looks the card up: not found keeps the cursor in the box.
+        tecla(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(Dialogs::messages().last(), QStringLiteral("Cliente não localizado!"));
+        QCOMPARE(focado(), QStringLiteral("JvDBComboEdit1"));
+        QVERIFY(f->lbNome->text().isEmpty());
+
+        f->JvDBComboEdit1->selectAll();
+        digita(QStringLiteral("A123"));
+        Dialogs::clearRecorded();
+        tecla(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(Dialogs::messages().isEmpty());
+        QCOMPARE(focado(), QStringLiteral("btAgendamento"));
+        QCOMPARE(f->lbNome->text(), QStringLiteral("MARIA DA SILVA"));
+        QCOMPARE(f->lbCarteira->text(), QStringLiteral("A123"));
+
+        // The search button: the pick replaces the card and moves on.
+        janelas[QStringLiteral("fBusCli")] = [this](QDialog*) { dm->vCartCli = QStringLiteral("B456"); };
+        f->acBuscaCliente->trigger();
+        QCOMPARE(f->lbNome->text(), QStringLiteral("JOSE SOUZA"));
+        QCOMPARE(f->Voucher().cliente, 2);
+        QCOMPARE(focado(), QStringLiteral("btAgendamento"));
+    }
+
+    // ---------------------------------------------------------------- items
+
+    void itens()
+    {
+        TfFicha* f = preenchida({&kConsulta});
+        QCOMPARE(f->cdsICad.rowCount(), 1);
+        QCOMPARE(f->lbParceiro->text(), QStringLiteral("CLINICA VIDA - DR JOAO"));
+        QCOMPARE(f->lbTotal->text(), QStringLiteral("100,00"));
+        QCOMPARE(f->cdsCad.asInt(QStringLiteral("parceiro")), 10);
+
+        // Another partner, or the same partner with another physician: refused, nothing added.
+        for (const Escolha* e : {&kOutroParceiro, &kOutroMedico}) {
+            Dialogs::clearRecorded();
+            agenda(e);
+            f->btAgendamento->click();
+            QCOMPARE(Dialogs::messages(), QStringList{Ficha::MsgParceiroDiferente});
+            QCOMPARE(f->cdsICad.rowCount(), 1);
+        }
+        // Scheduling left without a choice adds nothing.
+        agenda(nullptr);
+        f->btAgendamento->click();
+        QCOMPARE(f->cdsICad.rowCount(), 1);
+
+        // The same partner and physician with another service and slot.
+        agenda(&kHemograma);
+        f->btAgendamento->click();
+        QCOMPARE(focado(), QStringLiteral("DBMemo1"));
+        const Ficha::Voucher v = f->Voucher();
+        QCOMPARE(v.itens.size(), 2);
+        QCOMPARE(v.itens[1].id, 2);
+        QCOMPARE(v.itens[1].agenda, 501);
+        QCOMPARE(v.itens[1].descricao, QStringLiteral("HEMOGRAMA"));
+        QVERIFY(v.itens[1].dthinicial.isValid());
+        QCOMPARE(v.valor.toSql(), QStringLiteral("110"));
+        QCOMPARE(v.comissao.toSql(), QStringLiteral("30"));
+        QCOMPARE(f->lbTotal->text(), QStringLiteral("140,00"));
+        QCOMPARE(f->JvDBGrid1->exportTable().rows.size(), 2);
+
+        // Removing asks; "Não" keeps the item.
+        Dialogs::clearRecorded();
+        f->btRemAge->click();
+        QCOMPARE(Dialogs::messages(), QStringList{"Remover Serviço?"});
+        QCOMPARE(f->cdsICad.rowCount(), 2);
+        f->cdsICad.first();
+        Dialogs::queueAnswer(true);
+        f->btRemAge->click();
+        QCOMPARE(f->lbTotal->text(), QStringLiteral("40,00"));
+        Dialogs::queueAnswer(true);
+        f->btRemAge->click();
+        QCOMPARE(f->cdsICad.rowCount(), 0);
+        QCOMPARE(f->lbTotal->text(), QStringLiteral("0,00"));
+        QVERIFY(f->lbParceiro->text().isEmpty());
+
+        // With no item left any partner is welcome again; ids start over.
+        agenda(&kOutroParceiro);
+        f->btAgendamento->click();
+        QCOMPARE(f->cdsICad.rowCount(), 1);
+        QCOMPARE(f->Voucher().itens[0].id, 1);
+        QCOMPARE(f->lbParceiro->text(), QStringLiteral("LAB CENTRAL"));
+        QCOMPARE(f->cdsCad.asInt(QStringLiteral("parceiro")), 11);
+    }
+
+    // ---------------------------------------------------------------- checks before the payment
+
+    void recusas_data()
+    {
+        QTest::addColumn<QString>("carteira");
+        QTest::addColumn<bool>("comItem");
+        QTest::addColumn<int>("statusOcupante");   // status of a voucher holding the slot; -1 none
+        QTest::addColumn<bool>("caixa");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("foco");
+        QTest::newRow("sem cliente") << "  " << true << -1 << true << "Informe o Cliente!" << "JvDBComboEdit1";
+        QTest::newRow("cartao inexistente") << "ZZZ" << true << -1 << true << "Cliente não localizado!"
+                                            << "JvDBComboEdit1";
+        QTest::newRow("sem item") << "A123" << false << -1 << true << "Informe o Agendamento!" << "btAgendamento";
+        QTest::newRow("horario tomado") << "A123" << true << 0 << true
+                                        << "O horário escolhido não está mais disponível, selecione outro horário!"
+                                        << "JvDBGrid1";
+        QTest::newRow("caixa fechado") << "A123" << true << -1 << false << "Abra o Caixa para prosseguir." << "";
+        // A cancelled voucher does not hold its slot: the payment opens.
+        QTest::newRow("ocupante cancelado") << "A123" << true << 3 << true << "" << "";
+    }
+    void recusas()
+    {
+        QFETCH(QString, carteira);
+        QFETCH(bool, comItem);
+        QFETCH(int, statusOcupante);
+        QFETCH(bool, caixa);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, foco);
+        if (!caixa) dm->SQLConexao.exec(QStringLiteral("update caixas set status = 1"));
+        TfFicha* f = preenchida(comItem ? QList<const Escolha*>{&kConsulta} : QList<const Escolha*>{},
+                                carteira.trimmed());
+        if (carteira.trimmed().isEmpty()) f->cdsCad.setValue(QStringLiteral("carteira"), carteira);
+        if (statusOcupante >= 0) {
+            dm->SQLConexao.exec(QStringLiteral("insert into atendimento (id, empresa, empatendimento, status) values (900, 1, 1, %1)")
+                                    .arg(statusOcupante));
+            dm->SQLConexao.exec(QStringLiteral("insert into iatendimento (id, atendimento, empresa, empatendimento, agenda, parceiro, medico, servico) "
+                                               "values (1, 900, 1, 1, 500, 10, 20, 100)"));
+        }
+        Dialogs::clearRecorded();
+        bool pagou = false;
+        pagamento([&](TfPagFicha*) { pagou = true; });
+        f->btConcluir->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(pagou, mensagem.isEmpty());
+        if (!mensagem.isEmpty()) {
+            // Leaving a card box that found nobody repeats its message.
+            QStringList vistas = Dialogs::messages();
+            vistas.removeDuplicates();
+            QCOMPARE(vistas, QStringList{mensagem});
+            if (!foco.isEmpty()) QCOMPARE(focado(), foco);
+        }
+        QVERIFY(f->btConcluir->isEnabled() && f->btCancelar->isEnabled());
+        // Nothing was written.
+        QCOMPARE(um("select count(*) from atendimento").toInt(), statusOcupante >= 0 ? 1 : 0);
+    }
+
+    // ---------------------------------------------------------------- the payment window
+
+    // Opens with the preselected plan's surcharge; lines, surcharges and the
+    // change; concluding takes the change from the cash line.
+    void pagamentoComTroco()
+    {
+        TfFicha* f = preenchida({&kConsulta});
+        f->JvDBLookupCombo1->setCurrentIndex(f->JvDBLookupCombo1->findData(2));
+        emit f->JvDBLookupCombo1->activated(f->JvDBLookupCombo1->currentIndex());
+        QString dentro;
+        pagamento([&](TfPagFicha* p) {
+            QCOMPARE(p->windowTitle(), QStringLiteral("Pagamento - Voucher de Encaminhamento"));
+            QCOMPARE(p->lbTotal->text(), QStringLiteral("104,16"));
+            QVERIFY(!p->pnTroco->isVisible());
+            QCOMPARE(focado(), QStringLiteral("JvDBLookupCombo1"));
+            QCOMPARE(p->JvDBLookupCombo1->currentText(), QStringLiteral("CARTAO"));
+            tecla(Qt::Key_Return);
+            QCOMPARE(focado(), QStringLiteral("JvDBCalcEdit1"));
+            digita(QStringLiteral("50"));
+            tecla(Qt::Key_Return);
+            QCOMPARE(linhas(f), QStringLiteral("2:50:2.08"));
+            QCOMPARE(p->lbTotal->text(), QStringLiteral("102,08"));
+            QCOMPARE(p->lbRecebido->text(), QStringLiteral("50,00"));
+            QCOMPARE(focado(), QStringLiteral("JvDBGrid1"));
+
+            // "Adicionar" again with nothing typed adds nothing.
+            p->btAddPag->click();
+            QCOMPARE(linhas(f), QStringLiteral("2:50:2.08"));
+            QVERIFY(Dialogs::messages().isEmpty());
+
+            // Concluding short of the total is refused.
+            p->btConcluir->click();
+            QCOMPARE(Dialogs::messages(), QStringList{"Valor Recebido não pode ser inferior ao valor total!"});
+            QVERIFY(p->isVisible());
+            Dialogs::clearRecorded();
+
+            p->JvDBLookupCombo1->setCurrentIndex(p->JvDBLookupCombo1->findData(1));
+            emit p->JvDBLookupCombo1->activated(p->JvDBLookupCombo1->currentIndex());
+            p->JvDBCalcEdit1->setFocus();
+            p->JvDBCalcEdit1->selectAll();
+            digita(QStringLiteral("60"));
+            p->btAddPag->click();
+            QCOMPARE(linhas(f), QStringLiteral("2:50:2.08 1:60:0"));
+            QCOMPARE(p->lbTotal->text(), QStringLiteral("102,08"));
+            QVERIFY(p->pnTroco->isVisible());
+            QCOMPARE(p->lbTroco->text(), QStringLiteral("Troco: 7,92"));
+
+            p->btConcluir->click();
+            QVERIFY(!p->isVisible());
+            QVERIFY(f->vClosePag);
+            QVERIFY(!p->pnTroco->isVisible());
+            dentro = linhas(f);
+            QCOMPARE(f->Voucher().total.toSql(), QStringLiteral("102.08"));
+        });
+        f->btConcluir->click();
+        QCOMPARE(dentro, QStringLiteral("2:50:2.08 1:52.08:0"));
+        // Until the voucher can be written, saving stops after the payment and
+        // leaves the voucher as it was before it.
+        QCOMPARE(Dialogs::messages().size(), 1);
+        QCOMPARE(f->lbTotal->text(), QStringLiteral("100,00"));
+        QCOMPARE(linhas(f), QString());
+        QVERIFY(f->temPagamentoPendente());
+        QCOMPARE(f->cdsPagamento.asInt(QStringLiteral("plano")), 1);
+        QVERIFY(f->btConcluir->isEnabled() && f->btCancelar->isEnabled());
+    }
+
+    // Leaving the window drops the surcharges and the lines; the next
+    // showing starts from the items' total again.
+    void pagamentoAbandonado()
+    {
+        TfFicha* f = preenchida({&kConsulta});
+        for (int vez = 0; vez < 2; ++vez) {
+            f->JvDBLookupCombo1->setCurrentIndex(f->JvDBLookupCombo1->findData(2));
+            emit f->JvDBLookupCombo1->activated(f->JvDBLookupCombo1->currentIndex());
+            pagamento([&](TfPagFicha* p) {
+                QCOMPARE(p->lbTotal->text(), QStringLiteral("104,16"));
+                p->JvDBCalcEdit1->setFocus();
+                digita(QStringLiteral("104,16"));
+                p->btAddPag->click();
+                QCOMPARE(linhas(f), QStringLiteral("2:104.16:4.16"));
+                QCOMPARE(p->lbTotal->text(), QStringLiteral("104,16"));
+                tecla(Qt::Key_Escape);
+                QVERIFY(!p->isVisible());
+            });
+            f->btConcluir->click();
+            QVERIFY(!f->vClosePag);
+            QCOMPARE(f->lbTotal->text(), QStringLiteral("100,00"));
+            QCOMPARE(linhas(f), QString());
+            QCOMPARE(f->cdsPagamento.asInt(QStringLiteral("plano")), 1);
+            QVERIFY(f->btConcluir->isEnabled() && f->btCancelar->isEnabled());
+        }
+    }
+
+    // The window's own refusals and the list guards.
+    void linhasDoPagamento()
+    {
+        TfFicha* f = preenchida({&kConsulta});
+        pagamento([&](TfPagFicha* p) {
+            // Nothing accepted yet.
+            p->btConcluir->click();
+            QCOMPARE(Dialogs::messages(), QStringList{"Informe a forma de pagamento!"});
+            QCOMPARE(focado(), QStringLiteral("JvDBLookupCombo1"));
+            Dialogs::clearRecorded();
+
+            p->btAddPag->click();
+            QCOMPARE(Dialogs::messages(), QStringList{"Valor não pode ser menor ou igual a zero!"});
+            QCOMPARE(focado(), QStringLiteral("JvDBCalcEdit1"));
+            Dialogs::clearRecorded();
+
+            // Text that is not an amount is refused and nothing is added.
+            digita(QStringLiteral("1.23"));
+            p->btAddPag->click();
+            QCOMPARE(Dialogs::messages(), QStringList{ui::CalcEdit::InvalidMessage});
+            QCOMPARE(linhas(f), QString());
+            Dialogs::clearRecorded();
+
+            p->JvDBCalcEdit1->selectAll();
+            digita(QStringLiteral("1.000"));
+            p->btAddPag->click();
+            QCOMPARE(linhas(f), QStringLiteral("1:1000:0"));
+            QCOMPARE(p->lbTroco->text(), QStringLiteral("Troco: 900,00"));
+
+            // Typing after an accepted line starts a new one: without a plan it is refused.
+            p->JvDBCalcEdit1->setFocus();
+            p->JvDBCalcEdit1->selectAll();
+            digita(QStringLiteral("5"));
+            p->btAddPag->click();
+            QCOMPARE(Dialogs::messages(), QStringList{"Informe a Forma de Pagamento!"});
+            QCOMPARE(linhas(f), QStringLiteral("1:1000:0"));
+            Dialogs::clearRecorded();
+
+            // Removing with a line being typed drops that line only.
+            p->btRemPag->click();
+            QCOMPARE(linhas(f), QStringLiteral("1:1000:0"));
+            QVERIFY(!f->temPagamentoPendente());
+
+            // Picking a plan on an accepted line does not change it: a new line starts.
+            p->JvDBLookupCombo1->setCurrentIndex(p->JvDBLookupCombo1->findData(3));
+            emit p->JvDBLookupCombo1->activated(p->JvDBLookupCombo1->currentIndex());
+            QVERIFY(f->temPagamentoPendente());
+            QCOMPARE(linhas(f), QStringLiteral("1:1000:0"));
+            p->JvDBCalcEdit1->setFocus();
+            digita(QStringLiteral("10"));
+            p->btAddPag->click();
+            QCOMPARE(linhas(f), QStringLiteral("1:1000:0 3:10:2"));
+            QCOMPARE(p->lbTotal->text(), QStringLiteral("102,00"));
+
+            // Removing every line: the total is the items' again and a cash line is pending.
+            p->btRemPag->click();
+            p->btRemPag->click();
+            QCOMPARE(linhas(f), QString());
+            QCOMPARE(p->lbTotal->text(), QStringLiteral("100,00"));
+            QVERIFY(!p->pnTroco->isVisible());
+            QCOMPARE(f->cdsPagamento.asInt(QStringLiteral("plano")), 1);
+            QCOMPARE(focado(), QStringLiteral("JvDBLookupCombo1"));
+            p->btRemPag->click();    // nothing accepted: nothing happens
+            QVERIFY(f->temPagamentoPendente());
+
+            // A cash line too small for the change cannot give it.
+            p->JvDBCalcEdit1->setFocus();
+            digita(QStringLiteral("10"));
+            p->btAddPag->click();
+            p->JvDBLookupCombo1->setCurrentIndex(p->JvDBLookupCombo1->findData(2));
+            emit p->JvDBLookupCombo1->activated(p->JvDBLookupCombo1->currentIndex());
+            p->JvDBCalcEdit1->setFocus();
+            digita(QStringLiteral("200"));
+            p->btAddPag->click();
+            Dialogs::clearRecorded();
+            p->btConcluir->click();
+            QCOMPARE(Dialogs::messages(), QStringList{"O Valor do plano DINHEIRO não é suficiente para o troco!"});
+            QVERIFY(p->isVisible());
+            tecla(Qt::Key_Escape);
+        });
+        f->btConcluir->click();
+    }
+
+    // A cash plan sold in instalments cannot give change.
+    void dinheiroAPrazo()
+    {
+        dm->SQLConexao.exec(QStringLiteral("insert into pplanopag (id, plano, empresa, intervalo) values (2, 1, 1, 30)"));
+        TfFicha* f = preenchida({&kConsulta});
+        pagamento([&](TfPagFicha* p) {
+            p->JvDBCalcEdit1->setFocus();
+            digita(QStringLiteral("150"));
+            p->btAddPag->click();
+            p->btConcluir->click();
+            QCOMPARE(Dialogs::messages(),
+                     QStringList{"Plano DINHEIRO Está configurado como a prazo, não podendo descontar o troco."});
+            QCOMPARE(linhas(f), QStringLiteral("1:150:0"));
+            tecla(Qt::Key_Escape);
+        });
+        f->btConcluir->click();
+        dm->SQLConexao.exec(QStringLiteral("delete from pplanopag where id = 2"));
+    }
+
+    // ---------------------------------------------------------------- the keyboard alone
+
+    void tecladoDoCartaoAoPagamento()
+    {
+        agenda(&kConsulta);
+        Ficha::Voucher concluido;
+        pagamento([&](TfPagFicha*) {
+            QCOMPARE(focado(), QStringLiteral("JvDBLookupCombo1"));
+            tecla(Qt::Key_Return);
+            digita(QStringLiteral("120"));
+            tecla(Qt::Key_Return);
+            tecla(Qt::Key_Tab);
+            QCOMPARE(focado(), QStringLiteral("btConcluir"));
+            tecla(Qt::Key_Return);
+            concluido = fFicha->Voucher();
+        });
+        abre();
+        digita(QStringLiteral("A123"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(focado(), QStringLiteral("btAgendamento"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(focado(), QStringLiteral("DBMemo1"));
+        digita(QStringLiteral("EM JEJUM"));
+        tecla(Qt::Key_Tab);
+        QCOMPARE(focado(), QStringLiteral("JvDBLookupCombo1"));
+        tecla(Qt::Key_Return);
+
+        QCOMPARE(modais(), (QStringList{"fAgendamento", "fPagFicha"}));
+        QCOMPARE(concluido.carteira, QStringLiteral("A123"));
+        QCOMPARE(concluido.cliente, 1);
+        QCOMPARE(concluido.empcliente, 1);
+        QCOMPARE(concluido.observacao, QStringLiteral("EM JEJUM"));
+        QCOMPARE(concluido.parceiro, 10);
+        QCOMPARE(concluido.itens.size(), 1);
+        QCOMPARE(concluido.itens[0].agenda, 500);
+        QCOMPARE(concluido.itens[0].medico, 20);
+        QCOMPARE(concluido.total.toSql(), QStringLiteral("100"));
+        QCOMPARE(concluido.pagamentos.size(), 1);
+        QCOMPARE(concluido.pagamentos[0].plano, 1);
+        QCOMPARE(concluido.pagamentos[0].nomeplano, QStringLiteral("DINHEIRO"));
+        QCOMPARE(concluido.pagamentos[0].valor.toSql(), QStringLiteral("100"));
+    }
+
+    // ---------------------------------------------------------------- orders
+
+    void pedido_data()
+    {
+        QTest::addColumn<int>("pedido");
+        QTest::addColumn<QStringList>("mensagens");
+        QTest::addColumn<bool>("aberta");
+        QTest::addColumn<int>("itens");
+        QTest::newRow("pedido aberto") << 35 << QStringList{} << true << 1;
+        QTest::newRow("pedido finalizado") << 36 << QStringList{"Pedido finalizado não pode ser reaberto!"} << false << 0;
+        QTest::newRow("cliente inexistente") << 37 << QStringList{"Cliente não localizado!"} << true << 0;
+    }
+    void pedido()
+    {
+        QFETCH(int, pedido);
+        QFETCH(QStringList, mensagens);
+        QFETCH(bool, aberta);
+        QFETCH(int, itens);
+        dm->vIDPedido = pedido;
+        dm->vIDMedico = -1;     // whatever the last scheduling left
+        TfFicha* f = abre();
+        QCoreApplication::processEvents();
+        QCOMPARE(Dialogs::messages(), mensagens);
+        QVERIFY(!modais().contains(QStringLiteral("fAgendamento")));
+        QCOMPARE(f->isVisible(), aberta);
+        if (!aberta) {
+            QCOMPARE(dm->vIDPedido, 0);
+            return;
+        }
+        QCOMPARE(f->lbPedido->text(), QStringLiteral("Pedido 1.%1").arg(pedido));
+        QVERIFY(f->lbPedido->isVisible());
+        QCOMPARE(f->cdsICad.rowCount(), itens);
+        if (!itens) return;
+        const Ficha::Voucher v = f->Voucher();
+        QCOMPARE(v.pedido, pedido);
+        QCOMPARE(v.itens[0].agenda, 501);
+        QCOMPARE(v.itens[0].medico, 20);        // the slot's physician
+        QCOMPARE(v.itens[0].total.toSql(), QStringLiteral("100"));
+        QCOMPARE(f->lbParceiro->text(), QStringLiteral("CLINICA VIDA - DR JOAO"));
+        QCOMPARE(focado(), QStringLiteral("btConcluir"));
+        // The next scheduling run shows the scheduling screen again.
+        agenda(nullptr);
+        f->btAgendamento->click();
+        QVERIFY(modais().contains(QStringLiteral("fAgendamento")));
+    }
+
+    // ---------------------------------------------------------------- closing
+
+    void fechar()
+    {
+        TfFicha* f = preenchida({&kConsulta});
+        f->vCliTip = 1;
+        f->vCliEmp = 1;
+        f->vCliID = 7;
+        tecla(Qt::Key_Escape);
+        QCOMPARE(Dialogs::messages(), QStringList{"Deseja cancelar a operação e fechar a tela?"});
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->cdsICad.rowCount(), 1);
+
+        Dialogs::queueAnswer(true);
+        tecla(Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(f->vCliTip + f->vCliEmp + f->vCliID, 0);
+
+        // Opened again from the menu: a fresh voucher with no clinic-case link.
+        f = abre();
+        QCOMPARE(f->cdsICad.rowCount(), 0);
+        QCOMPARE(f->Voucher().cliTip, 0);
+        QVERIFY(f->lbNome->text().isEmpty());
+        QCOMPARE(linhas(f), QString());
+        QCOMPARE(f->cdsPagamento.asInt(QStringLiteral("plano")), 1);
+        Dialogs::clearRecorded();
+        f->btCancelar->click();
+        QVERIFY(!f->isVisible());
+        QVERIFY(Dialogs::messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFicha)
+#include "tst_ficha.moc"
