@@ -26,6 +26,8 @@
 #include "screens/pharmacy/uMedicamento.h"
 #include "screens/vouchers/uAgendamento.h"
 #include "screens/vouchers/uDispAgenda.h"
+#include "screens/vouchers/uFicha.h"
+#include "screens/vouchers/uPagFicha.h"
 #include "ui/AbreForm.h"
 #include "ui/Application.h"
 #include "ui/DbGrid.h"
@@ -121,6 +123,7 @@ QString fileFor(const QAction* action)
     if (n == QLatin1String("acCaiDia")) return QStringLiteral("caixa-diario.png");
     if (n == QLatin1String("acLisPar")) return QStringLiteral("parceiros.png");
     if (n == QLatin1String("acMedicamentos")) return QStringLiteral("farmacia.png");
+    if (n == QLatin1String("acFicha")) return QStringLiteral("voucher-novo.png");
     return n.mid(2).toLower() + QStringLiteral(".png");
 }
 
@@ -176,6 +179,51 @@ void addMenuScreen(QAction* action)
         add(QStringLiteral("client search shot"), 1200, [] {
             grab(QStringLiteral("busca-cliente.png"));
             if (auto* busca = fPrincipal->findChild<TfBusCli*>(QStringLiteral("shotsBusCli"))) busca->close();
+        });
+    } else if (n == QLatin1String("acFicha")) {
+        // A voucher with two items of one physician, filled as the quote builder
+        // fills it, then its payment with change due (closed without concluding).
+        add(QStringLiteral("voucher items"), 300, [] {
+            typeInto(fFicha->JvDBComboEdit1, QStringLiteral("800262808671001"));
+            fFicha->BuscaCliente();
+            fFicha->AbreParceiro(10, 102, 8, 0);
+            for (int agenda : {102, 104}) {
+                fFicha->cdsICad.append();
+                fFicha->cdsICad.setValue(QStringLiteral("agenda"), agenda);
+                fFicha->cdsICad.setValue(QStringLiteral("parceiro"), 10);
+                fFicha->cdsICad.setValue(QStringLiteral("medico"), 8);
+                fFicha->cdsICad.setValue(QStringLiteral("medico2"), 0);
+                fFicha->cdsICad.setValue(QStringLiteral("servico"), 1108);
+                fFicha->cdsICad.setValue(QStringLiteral("valor"), db::Currency::fromCents(11000));
+                fFicha->cdsICad.setValue(QStringLiteral("comissao"), db::Currency::fromCents(4150));
+                fFicha->cdsICad.setValue(QStringLiteral("total"), db::Currency::fromCents(15150));
+                fFicha->cdsICad.post();
+            }
+            fFicha->TotalizaItens();
+            fFicha->DBMemo1->setFocus();
+            QTest::keyClicks(fFicha->DBMemo1, QStringLiteral("COMPARECER 15 MINUTOS ANTES. TRAZER EXAMES ANTERIORES."));
+        });
+        add(QStringLiteral("voucher shot"), 900, [] { grab(QStringLiteral("voucher.png")); });
+        add(QStringLiteral("voucher payment"), 300, [] { fFicha->btConcluir->click(); });
+        add(QStringLiteral("voucher payment lines"), 1200, [] {
+            if (!fPagFicha || !fPagFicha->isVisible()) throw std::runtime_error("the payment window did not open");
+            auto linha = [](int plano, const QString& valor) {
+                QComboBox* c = fPagFicha->JvDBLookupCombo1;
+                c->setCurrentIndex(c->findData(plano));
+                emit c->activated(c->currentIndex());
+                typeInto(fPagFicha->JvDBCalcEdit1, valor);
+                fPagFicha->btAddPag->click();
+            };
+            linha(3, QStringLiteral("200,00"));
+            linha(1, QStringLiteral("150,00"));
+        });
+        add(QStringLiteral("voucher payment shot"), 900, [] {
+            grab(QStringLiteral("pagamento-troco.png"));
+            fPagFicha->closeForm();
+        });
+        add(QStringLiteral("voucher closed"), 600, [] {
+            fFicha->vClose = false;
+            fFicha->closeForm();
         });
     } else if (n == QLatin1String("acCaiDia")) {
         add(QStringLiteral("cash pages"), 300, [] { fCaiDia->PageControl1->setCurrentIndex(1); });
