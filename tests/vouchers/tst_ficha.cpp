@@ -5,9 +5,9 @@
 // concluded payment with the keyboard alone.
 #include "support/TestApp.h"
 
-#include "core/AbreForm.h"
-#include "core/Dialogs.h"
-#include "core/Startup.h"
+#include "ui/AbreForm.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "screens/vouchers/Ficha.h"
 #include "screens/vouchers/uFicha.h"
