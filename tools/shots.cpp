@@ -30,6 +30,7 @@
 #include "screens/vouchers/uPagFicha.h"
 #include "ui/AbreForm.h"
 #include "ui/Application.h"
+#include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
 
 #include <QAction>
