@@ -157,9 +157,9 @@ private slots:
         });
         if (gravado.isEmpty()) {
             QCOMPARE(Dialogs::messages().first(), ui::CalcEdit::InvalidMessage);
-            QCOMPARE(um("select count(*) from caixas").toInt(), 0);
+            QCOMPARE(app->um("select count(*) from caixas").toInt(), 0);
         } else {
-            QCOMPARE(um("select cast(valor * 100 as signed) from fluxocaixa").toString(), gravado);
+            QCOMPARE(app->um("select cast(valor * 100 as signed) from fluxocaixa").toString(), gravado);
         }
     }
 
