@@ -20,15 +20,19 @@ const QString SqlMovimento = QStringLiteral(
     ":dthabertura and ate.empresa = :empresa and ate.usucad = :usuario and ate.status <> 3 group by "
     "ate.id, ate.empresa, ate.codbarras");
 
+// The receivables of the period's vouchers are summed once, grouped by plan,
+// and joined to the plans: the same rows as a sum per plan, without reading the
+// period's vouchers again for every plan.
 const QString SqlFormaPag = QStringLiteral(
     "select pl.id, pl.nome, case when pl.id = 1 then ( coalesce((select sum(flc.valor) as totalc from "
     "fluxocaixa flc where flc.empresa = pl.empresa and flc.caixa = :caixac and flc.tpcaixa = 1 and "
     "flc.tipo = 'C'),0)- coalesce((select sum(fld.valor) as totald from fluxocaixa fld where "
     "fld.empresa = pl.empresa and fld.caixa = :caixad and fld.tpcaixa = 1 and fld.tipo = 'D'),0)) "
-    "else coalesce((select sum(rec.valor) as totalr from atendimento ate left join receber rec on "
-    "ate.empresa = rec.empresa and ate.codbarras = rec.lancamento and rec.tipo = 0 where "
-    "ate.dthcadastro >= :dthabertura and ate.empresa = pl.empresa and ate.usucad = :usuario and "
-    "rec.plano = pl.id),0) end as valor from planopag pl where pl.empresa = :empresa");
+    "else coalesce(rec.totalr,0) end as valor from planopag pl left join (select rec.plano, "
+    "sum(rec.valor) as totalr from atendimento ate join receber rec on ate.empresa = rec.empresa and "
+    "ate.codbarras = rec.lancamento and rec.tipo = 0 where ate.dthcadastro >= :dthabertura and "
+    "ate.empresa = :empresa and ate.usucad = :usuario group by rec.plano) rec on rec.plano = pl.id "
+    "where pl.empresa = :empresa order by pl.id");
 
 const QString SqlSaldoAtual = QStringLiteral(
     "select (coalesce((select sum(flc.valor) as totalc from fluxocaixa flc where flc.empresa = "

@@ -177,9 +177,13 @@ QString condicaoPesquisa(const QString& nome, const QString& cpf, const QString&
     return whe;
 }
 
-QString pesquisa(const QString& condicao)
+QString pesquisa(const QString& condicao, const QString& nome)
 {
-    return base() + condicao + QStringLiteral(" order by nome ");
+    if (nome.trimmed().isEmpty()) return base() + condicao + QStringLiteral(" order by nome ");
+    // The condition's columns are the client's: the derived table has id and empresa only.
+    return QStringLiteral("select c.* from (select id, empresa from cliente where nome") + likeContem(nome)
+           + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa ") + condicao
+           + QStringLiteral(" order by c.nome, c.id, c.empresa ");
 }
 
 QString condicaoCarteira(const QString& carteira)

@@ -26,8 +26,11 @@ QString abertura();
 // text; the exact card number without blanks; the sex. Quotes, backslashes, "%"
 // and "_" typed by the user are matched as themselves.
 QString condicaoPesquisa(const QString& nome, const QString& cpf, const QString& carteira, int sexo);
-// vSql + vWhe + the name order.
-QString pesquisa(const QString& condicao);
+// vSql + vWhe + the name order. When a name was typed (nome, as given to
+// condicaoPesquisa), the names are matched over their own narrow index first
+// and only the clients found are read whole: the same rows, in the same name
+// order, as scanning every client (clients of one name come by id and company).
+QString pesquisa(const QString& condicao, const QString& nome = {});
 
 // The condition of the card printouts.
 QString condicaoCarteira(const QString& carteira);

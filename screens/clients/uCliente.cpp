@@ -156,7 +156,7 @@ void TfCliente::btPesquisarClick()
 {
     vWhe = ClienteSql::condicaoPesquisa(edNome->text(), edCPF->text(), edCarteira->text(), rgSexo->itemIndex());
     cdsCad.close();
-    cdsCad.open(ClienteSql::pesquisa(vWhe));
+    cdsCad.open(ClienteSql::pesquisa(vWhe, edNome->text()));
     grCad->setFocus();
 }
 

@@ -10,9 +10,9 @@ QString base(int empresa)
                "SELECT p.id,case when pm.id is null then p.nome else concat(p.nome,\" - \",pm.nome) end as nome, "
                "p.telefone,p.fatendimento, coalesce(pm.especialidade, p.especialidade) as especialidade "
                "FROM parceiro p left join pmedico pm on p.id = pm.parceiro "
-               "left join pservico ps on p.id = ps.parceiro left join servico se on ps.servico = se.id "
-               "where ps.status = 1 and se.empresa = ")
-           + QString::number(empresa);
+               "where exists (select 1 from pservico ps join servico se on ps.servico = se.id "
+               "where ps.parceiro = p.id and ps.status = 1 and se.empresa = ")
+           + QString::number(empresa) + QStringLiteral(")");
 }
 
 QString condicao(const QString& busca)
@@ -27,7 +27,7 @@ QString condicao(const QString& busca)
 
 QString ordem()
 {
-    return QStringLiteral(" group by p.id, pm.id order by p.nome");
+    return QStringLiteral(" order by p.nome, p.id, pm.id");
 }
 
 QString lista(int empresa, const QString& busca)

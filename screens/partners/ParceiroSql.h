@@ -8,7 +8,9 @@
 namespace ParceiroSql {
 
 // Partners with an active service of the company, one row per partner and
-// physician ("PARTNER - PHYSICIAN" when it has physicians).
+// physician ("PARTNER - PHYSICIAN" when it has physicians). The company's
+// prices are an exists test, not a join over every price grouped afterwards;
+// one partner's physicians come by id.
 QString base(int empresa);
 // The search over partner and physician names and specialities, words in the
 // typed order; empty for a blank text.

@@ -138,7 +138,7 @@ private slots:
 
     void instrucao()
     {
-        QVERIFY(ParceiroSql::base(3).endsWith(QLatin1String("where ps.status = 1 and se.empresa = 3")));
+        QVERIFY(ParceiroSql::base(3).endsWith(QLatin1String("ps.status = 1 and se.empresa = 3)")));
     }
 };
 

@@ -1,0 +1,244 @@
+#include "bench/scale/ScreenBench.h"
+
+#include "bench/scale/ScaleData.h"
+#include "core/dCon.h"
+#include "screens/cash/uCaiAbr.h"
+#include "screens/cash/uCaiDia.h"
+#include "screens/clients/uCliente.h"
+#include "screens/partners/uLisPar.h"
+#include "ui/AbreForm.h"
+#include "ui/Dialogs.h"
+
+#include <mysql.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace scale {
+
+double targetMs(Goal g)
+{
+    switch (g) {
+    case Goal::Opening:
+    case Goal::Search: return 100;
+    case Goal::Reprint: return 5;
+    case Goal::Ranking: return 200;
+    case Goal::Each20: return 20;
+    case Goal::None:
+    case Goal::WideSearch: break;
+    }
+    return 0;
+}
+
+double ActionResult::total() const
+{
+    double t = 0;
+    for (const Statement& s : statements) t += s.ms;
+    return t;
+}
+
+double ActionResult::slowest() const
+{
+    double t = 0;
+    for (const Statement& s : statements) t = std::max(t, s.ms);
+    return t;
+}
+
+double ActionResult::measured() const { return goal == Goal::Each20 ? slowest() : total(); }
+
+namespace {
+
+// Times every statement the connection sends while it is switched on, inside
+// whatever hook was there before (the journal's, after a login).
+class StatementTimer : public db::StatementHook {
+public:
+    struct Sent { QString sql; double ms; qint64 rows; bool ok; QString error; };
+
+    explicit StatementTimer(db::Connection& conn) : m_conn(conn), m_inner(conn.hook()) { conn.setHook(this); }
+    ~StatementTimer() override { m_conn.setHook(m_inner); }
+
+    void around(db::Connection& conn, const QString& sql, const std::function<void()>& send) override
+    {
+        if (!m_on) {
+            if (m_inner) m_inner->around(conn, sql, send);
+            else send();
+            return;
+        }
+        Sent s{sql, 0, 0, true, {}};
+        auto timed = [&] {
+            QElapsedTimer t;
+            t.start();
+            try {
+                send();
+            } catch (const db::DbError& e) {
+                s.ms = t.nsecsElapsed() / 1e6;
+                s.ok = false;
+                s.error = e.message();
+                throw;
+            }
+            s.ms = t.nsecsElapsed() / 1e6;
+            const my_ulonglong n = mysql_affected_rows(conn.handle());
+            s.rows = n == my_ulonglong(-1) ? 0 : qint64(n);
+        };
+        try {
+            if (m_inner) m_inner->around(conn, sql, timed);
+            else timed();
+        } catch (...) {
+            m_sent << s;
+            throw;
+        }
+        m_sent << s;
+    }
+
+    void start() { m_sent.clear(); m_on = true; }
+    QList<Sent> stop() { m_on = false; return m_sent; }
+
+private:
+    db::Connection& m_conn;
+    db::StatementHook* m_inner;
+    bool m_on = false;
+    QList<Sent> m_sent;
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Shows a screen as the menu does; a screen already showing is shown afresh.
+template <class T>
+void reopen(T*& var)
+{
+    if (var) var->hide();
+    AbreForm(var);
+}
+
+template <class T>
+void ensureOpen(T*& var)
+{
+    if (!var || !var->isVisible()) AbreForm(var);
+}
+
+qint64 count(db::Connection& c, const QString& sql) { return c.scalar(sql).toLongLong(); }
+
+} // namespace
+
+SearchWords chooseWords(db::Connection& conn)
+{
+    SearchWords w;
+    // The first name whose '%...%' search comes closest to 5 000 rows.
+    qint64 best = -1;
+    for (const char* name : {"FRANCISCO", "ANTONIO", "CARLOS", "PAULO", "JOAO", "ANA"}) {
+        const qint64 n = count(conn, QStringLiteral("select count(*) from cliente where excluido = 0 and nome like '%%1%'")
+                                         .arg(QLatin1String(name)));
+        if (best < 0 || std::llabs(n - 5000) < std::llabs(best - 5000)) {
+            best = n;
+            w.fiveThousand = QLatin1String(name);
+        }
+    }
+    w.card = conn.scalar(QStringLiteral("select carteira from cliente where excluido = 0 order by id desc limit 1")).toString();
+    return w;
+}
+
+std::vector<Step> steps(const SearchWords& w)
+{
+    auto clientSearch = [](const QString& nome, const QString& cpf, const QString& carteira) {
+        return [=] {
+            ensureOpen(fCliente);
+            fCliente->edNome->setText(nome);
+            fCliente->edCPF->setText(cpf);
+            fCliente->edCarteira->setText(carteira);
+        };
+    };
+    auto search = [] { fCliente->btPesquisarClick(); };
+
+    std::vector<Step> t;
+    t.push_back({"fCliente", "abertura", Goal::Opening, {}, [] { reopen(fCliente); }});
+    t.push_back({"fCliente", "pesquisa nome raro " + w.rare, Goal::Search, clientSearch(w.rare, {}, {}), search});
+    t.push_back({"fCliente", "pesquisa duas palavras " + w.rareTwo, Goal::Search, clientSearch(w.rareTwo, {}, {}), search});
+    t.push_back({"fCliente", "pesquisa nome comum " + w.wide, Goal::WideSearch, clientSearch(w.wide, {}, {}), search});
+    t.push_back({"fCliente", "pesquisa CPF " + w.cpfPrefix, Goal::Search, clientSearch({}, w.cpfPrefix, {}), search});
+    t.push_back({"fCliente", "pesquisa carteira", Goal::Search, clientSearch({}, {}, w.card), search});
+
+    t.push_back({"fLisPar", "abertura", Goal::Opening, {}, [] { reopen(fLisPar); }});
+    t.push_back({"fLisPar", "pesquisa " + w.partner, Goal::Search,
+                 [w] { ensureOpen(fLisPar); fLisPar->edBusca->setText(w.partner); },
+                 [] { fLisPar->btPesquisarClick(); }});
+
+    t.push_back({"fCaiDia", "abertura", Goal::Each20, {}, [] { reopen(fCaiDia); }});
+    // Opening a period for another user of the company: the two inserts.
+    t.push_back({"fCaiAbr", "abertura do caixa", Goal::Each20,
+                 [] {
+                     dmCon->SQLConexao.exec(QStringLiteral(
+                         "update caixas set status = 1, dthfechamento = now() where empresa = 1 and usuario = 2 "
+                         "and status = 0"));
+                     dmCon->vIdUser = 2;
+                     if (fCaiDia) fCaiDia->Carrega();
+                     Dialogs::queueAnswer(true);
+                 },
+                 [] {
+                     struct Back { ~Back() { dmCon->vIdUser = BenchUser; } } back;
+                     TfCaiAbr w(FormParent());
+                     w.show();
+                     w.btAbrirClick();
+                 }});
+    return t;
+}
+
+QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table, int runs,
+                            const std::function<void(const QString&)>& progress)
+{
+    StatementTimer timer(conn);
+    std::vector<Step> all;
+    all.push_back({"-", "SELECT 1", Goal::None, {}, [&conn] { conn.scalar(QStringLiteral("SELECT 1")); }});
+    all.insert(all.end(), table.begin(), table.end());
+
+    QList<ActionResult> out;
+    for (const Step& st : all) {
+        if (progress) progress(st.screen + ' ' + st.action);
+        ActionResult res;
+        res.screen = st.screen;
+        res.action = st.action;
+        res.goal = st.goal;
+        std::vector<std::vector<double>> times;
+        QList<StatementTimer::Sent> last;
+        for (int run = 0; run <= runs; ++run) {
+            Dialogs::clearRecorded();
+            if (st.prepare && !guarded(st.prepare)) { res.failure = QStringLiteral("preparing failed"); break; }
+            QApplication::processEvents();
+            timer.start();
+            const bool ok = guarded(st.run);
+            QList<StatementTimer::Sent> sent = timer.stop();
+            QApplication::processEvents();
+            QStringList shown;   // a refusal or an error box means the action did not do its work
+            for (const Dialogs::Recorded& m : Dialogs::recorded())
+                if (m.kind == QLatin1String("info") || m.kind == QLatin1String("error")) shown << m.text;
+            if (!ok || !shown.isEmpty())
+                res.failure = shown.isEmpty() ? QStringLiteral("the action failed") : shown.join(QStringLiteral(" | "));
+            last = sent;
+            if (run == 0) continue;   // warming up
+            if (times.empty()) times.resize(sent.size());
+            for (size_t i = 0; i < times.size() && i < size_t(sent.size()); ++i) times[i].push_back(sent[int(i)].ms);
+        }
+        for (int i = 0; i < last.size(); ++i) {
+            Statement s;
+            s.sql = last[i].sql;
+            s.rows = last[i].rows;
+            s.ok = last[i].ok;
+            s.error = last[i].error;
+            s.ms = size_t(i) < times.size() ? median(times[size_t(i)]) : last[i].ms;
+            res.statements << s;
+        }
+        out << res;
+    }
+    return out;
+}
+
+} // namespace scale
