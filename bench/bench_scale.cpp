@@ -12,6 +12,10 @@
 #include "core/IniFile.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
+#include "db/RowSet.h"
+#include "screens/cash/Caixa.h"
+#include "screens/clients/ClienteSql.h"
+#include "screens/partners/ParceiroSql.h"
 #include "screens/clients/uCliente.h"
 #include "screens/main/Startup.h"
 #include "screens/main/uLogin.h"
@@ -60,6 +64,12 @@ qint64 residentKb()
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
 }
 
 QString readSource(const QString& rel)
@@ -201,6 +211,91 @@ Figures measureProcess(const QString& self, const QString& dir, const QString& w
     return f;
 }
 
+// ---- the known offenders: the plain form against the faster one the screen sends
+
+using Rows = QList<QStringList>;
+
+Rows rowsOf(db::RowSet& rs)
+{
+    Rows out;
+    for (int r = 0; r < rs.rowCount(); ++r) {
+        QStringList row;
+        for (int f = 0; f < rs.fieldCount(); ++f) row << rs.value(r, f).toString();
+        out << row;
+    }
+    return out;
+}
+
+// The same rows, with the same sequence of sort keys (rows of one key may come in any order).
+bool sameRows(Rows a, Rows b, int keyColumn, bool partnerKey)
+{
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i) {
+        QString ka = a[i].value(keyColumn), kb = b[i].value(keyColumn);
+        if (partnerKey) { ka = ka.section(QStringLiteral(" - "), 0, 0); kb = kb.section(QStringLiteral(" - "), 0, 0); }
+        if (ka.toUpper() != kb.toUpper()) return false;
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+struct Offender {
+    QString name;
+    std::function<void(db::RowSet&)> plain, fast;   // prepare the row set
+    int keyColumn;
+    bool partnerKey;
+};
+
+void compareOffenders(db::Connection& conn, int runs, const scale::SearchWords& w)
+{
+    auto rs = conn.select(QStringLiteral("select id, dthabertura from caixas where usuario = %1 and empresa = %2 and "
+                                         "status = 0 order by id").arg(scale::BenchUser).arg(scale::BenchCompany));
+    const int caixa = rs->next() ? rs->value(0).toInt() : 0;
+    const QDateTime abertura = caixa ? rs->value(1).toDateTime() : QDateTime();
+    auto search = [](const QString& nome, bool fast) {
+        return [nome, fast](db::RowSet& r) {
+            const QString cond = ClienteSql::condicaoPesquisa(nome, {}, {}, 0);
+            r.setSql(fast ? ClienteSql::pesquisa(cond, nome) : ClienteSql::pesquisa(cond));
+        };
+    };
+    auto takings = [caixa, abertura](bool fast) {
+        return [=](db::RowSet& r) {
+            Caixa::PreparaFormaPag(r, caixa, abertura, scale::BenchUser, scale::BenchCompany);
+            if (!fast) r.setSql(Caixa::SqlFormaPagPorPlano);
+        };
+    };
+    const QList<Offender> list = {
+        {QStringLiteral("client search ") + w.rare, search(w.rare, false), search(w.rare, true), 2, false},
+        {QStringLiteral("client search ") + w.rareTwo, search(w.rareTwo, false), search(w.rareTwo, true), 2, false},
+        {QStringLiteral("partner list opening"),
+         [](db::RowSet& r) { r.setSql(ParceiroSql::juncao(scale::BenchCompany, {})); },
+         [](db::RowSet& r) { r.setSql(ParceiroSql::lista(scale::BenchCompany, {})); }, 1, true},
+        {QStringLiteral("takings per plan"), takings(false), takings(true), 0, false},
+    };
+    for (const Offender& o : list) {
+        double ms[2] = {0, 0};
+        Rows rows[2];
+        for (int form = 0; form < 2; ++form) {
+            std::vector<double> t;
+            for (int run = 0; run <= runs; ++run) {
+                db::RowSet r(&conn);
+                (form ? o.fast : o.plain)(r);
+                QElapsedTimer clock;
+                clock.start();
+                r.open();
+                if (run > 0) t.push_back(clock.nsecsElapsed() / 1e6);
+                if (run == runs) rows[form] = rowsOf(r);
+            }
+            std::sort(t.begin(), t.end());
+            ms[form] = t[t.size() / 2];
+        }
+        std::printf("offender %s: plain %.1f ms, faster %.1f ms (%.1fx), %lld rows, same rows in the same order: %s\n",
+                    qPrintable(o.name), ms[0], ms[1], ms[1] > 0 ? ms[0] / ms[1] : 0.0, (long long)rows[1].size(),
+                    sameRows(rows[0], rows[1], o.keyColumn, o.partnerKey) ? "yes" : "NO");
+    }
+}
+
 QString oneLine(QString sql)
 {
     sql = sql.simplified();
@@ -277,7 +372,8 @@ int main(int argc, char** argv)
     }
     admin.exec(QStringLiteral("USE `%1`").arg(dbName));
     const double sizeMb = admin.scalar(QStringLiteral(
-        "select sum(data_length + index_length) / 1048576 from information_schema.tables where table_schema = '%1'")
+        "select cast(sum(file_size) div 1048576 as signed) from information_schema.innodb_sys_tablespaces "
+        "where name like '%1/%'")
                                            .arg(dbName)).toDouble();
     std::printf("data: database %s made %s, generated in %.1f s, loaded in %.1f s, %.0f MB; %lld clients, %lld vouchers, "
                 "%lld items\n",
@@ -285,6 +381,7 @@ int main(int argc, char** argv)
                 admin.scalar(QStringLiteral("select count(*) from cliente")).toLongLong(),
                 admin.scalar(QStringLiteral("select count(*) from atendimento")).toLongLong(),
                 admin.scalar(QStringLiteral("select count(*) from iatendimento")).toLongLong());
+    std::printf("load average before: %s\n", qPrintable(loadAverage()));
     std::fflush(stdout);
 
     // ---- the screens, as the bench user after login
@@ -315,6 +412,8 @@ int main(int argc, char** argv)
                         s.ok ? "" : qPrintable(QStringLiteral("  [error: ") + s.error + ']'));
         }
     }
+
+    compareOffenders(dmCon->SQLConexao, runs, words);
 
     // ---- the application process: start-up and memory
     dmCon->SQLConexao.setParam(QStringLiteral("Database"), dbName);
@@ -352,6 +451,7 @@ int main(int argc, char** argv)
         met += g.met;
         std::printf("goal %s: %s (%s)\n", qPrintable(g.name), g.met ? "met" : "missed", qPrintable(g.text));
     }
+    std::printf("load average after: %s (2 cores shared: figures grow with it)\n", qPrintable(loadAverage()));
     std::printf("scale: %d statements, %d of %lld goals met\n", statements, met, (long long)goals.size());
     std::fflush(stdout);
     std::_Exit(0);   // the screens and the data module go with the process

@@ -34,6 +34,16 @@ const QString SqlFormaPag = QStringLiteral(
     "ate.empresa = :empresa and ate.usucad = :usuario group by rec.plano) rec on rec.plano = pl.id "
     "where pl.empresa = :empresa order by pl.id");
 
+const QString SqlFormaPagPorPlano = QStringLiteral(
+    "select pl.id, pl.nome, case when pl.id = 1 then ( coalesce((select sum(flc.valor) as totalc from "
+    "fluxocaixa flc where flc.empresa = pl.empresa and flc.caixa = :caixac and flc.tpcaixa = 1 and "
+    "flc.tipo = 'C'),0)- coalesce((select sum(fld.valor) as totald from fluxocaixa fld where "
+    "fld.empresa = pl.empresa and fld.caixa = :caixad and fld.tpcaixa = 1 and fld.tipo = 'D'),0)) "
+    "else coalesce((select sum(rec.valor) as totalr from atendimento ate left join receber rec on "
+    "ate.empresa = rec.empresa and ate.codbarras = rec.lancamento and rec.tipo = 0 where "
+    "ate.dthcadastro >= :dthabertura and ate.empresa = pl.empresa and ate.usucad = :usuario and "
+    "rec.plano = pl.id),0) end as valor from planopag pl where pl.empresa = :empresa");
+
 const QString SqlSaldoAtual = QStringLiteral(
     "select (coalesce((select sum(flc.valor) as totalc from fluxocaixa flc where flc.empresa = "
     "cx.empresa and flc.caixa = cx.id and flc.tpcaixa = 1 and flc.tipo = 'C'),0)- coalesce((select "

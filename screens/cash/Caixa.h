@@ -34,6 +34,9 @@ extern const QString SqlMovimento;
 extern const QString SqlFormaPag;
 extern const QString SqlSaldoAtual;
 extern const QString SqlUltCaixa;
+// The takings per plan summed again for every plan: the plain form of
+// SqlFormaPag, slower, with the same parameters, kept to check it against.
+extern const QString SqlFormaPagPorPlano;
 
 // Opens a period for the user with its opening-balance credit, both rows in
 // one transaction (joining the caller's when there is one). The ids are the next

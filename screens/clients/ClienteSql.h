@@ -30,6 +30,7 @@ QString condicaoPesquisa(const QString& nome, const QString& cpf, const QString&
 // condicaoPesquisa), the names are matched over their own narrow index first
 // and only the clients found are read whole: the same rows, in the same name
 // order, as scanning every client (clients of one name come by id and company).
+// Without a name it is the plain scan of every client.
 QString pesquisa(const QString& condicao, const QString& nome = {});
 
 // The condition of the card printouts.

@@ -35,6 +35,17 @@ QString lista(int empresa, const QString& busca)
     return base(empresa) + condicao(busca) + ordem();
 }
 
+QString juncao(int empresa, const QString& busca)
+{
+    return QStringLiteral(
+               "SELECT p.id,case when pm.id is null then p.nome else concat(p.nome,\" - \",pm.nome) end as nome, "
+               "p.telefone,p.fatendimento, coalesce(pm.especialidade, p.especialidade) as especialidade "
+               "FROM parceiro p left join pmedico pm on p.id = pm.parceiro "
+               "left join pservico ps on p.id = ps.parceiro left join servico se on ps.servico = se.id "
+               "where ps.status = 1 and se.empresa = ")
+           + QString::number(empresa) + condicao(busca) + QStringLiteral(" group by p.id, pm.id order by p.nome");
+}
+
 QVector<ui::GridColumn> colunas()
 {
     return {

@@ -17,6 +17,9 @@ QString base(int empresa);
 QString condicao(const QString& busca);
 QString ordem();
 QString lista(int empresa, const QString& busca);
+// The same list joined over every price and grouped: the plain form, slower,
+// kept to check the one above against.
+QString juncao(int empresa, const QString& busca);
 
 // The list's grid columns over the rows of lista().
 QVector<ui::GridColumn> colunas();

@@ -65,28 +65,6 @@ insert into receber (id, empresa, lancamento, tipo, plano, valor) values
  (5, 1, '6001', 0, 3, 40.5), (6, 1, '6001', 0, 3, 40.25), (7, 1, '6001', 1, 3, 1000), (8, 1, '6001', 0, 2, 11.1);
 )";
 
-// The plain statements, as the screens sent them before.
-QString parceirosPlano(int empresa, const QString& busca)
-{
-    return QStringLiteral(
-               "SELECT p.id,case when pm.id is null then p.nome else concat(p.nome,\" - \",pm.nome) end as nome, "
-               "p.telefone,p.fatendimento, coalesce(pm.especialidade, p.especialidade) as especialidade "
-               "FROM parceiro p left join pmedico pm on p.id = pm.parceiro "
-               "left join pservico ps on p.id = ps.parceiro left join servico se on ps.servico = se.id "
-               "where ps.status = 1 and se.empresa = ")
-           + QString::number(empresa) + ParceiroSql::condicao(busca) + QStringLiteral(" group by p.id, pm.id order by p.nome");
-}
-
-const QString FormaPagPlano = QStringLiteral(
-    "select pl.id, pl.nome, case when pl.id = 1 then ( coalesce((select sum(flc.valor) as totalc from "
-    "fluxocaixa flc where flc.empresa = pl.empresa and flc.caixa = :caixac and flc.tpcaixa = 1 and "
-    "flc.tipo = 'C'),0)- coalesce((select sum(fld.valor) as totald from fluxocaixa fld where "
-    "fld.empresa = pl.empresa and fld.caixa = :caixad and fld.tpcaixa = 1 and fld.tipo = 'D'),0)) "
-    "else coalesce((select sum(rec.valor) as totalr from atendimento ate left join receber rec on "
-    "ate.empresa = rec.empresa and ate.codbarras = rec.lancamento and rec.tipo = 0 where "
-    "ate.dthcadastro >= :dthabertura and ate.empresa = pl.empresa and ate.usucad = :usuario and "
-    "rec.plano = pl.id),0) end as valor from planopag pl where pl.empresa = :empresa");
-
 using Rows = QList<QStringList>;
 
 Rows rowsOf(db::Connection& c, const QString& sql)
@@ -162,7 +140,7 @@ private slots:
         QFETCH(QString, cpf);
         QFETCH(int, sexo);
         const QString cond = ClienteSql::condicaoPesquisa(nome, cpf, QString(), sexo);
-        const Rows plain = rowsOf(*conn, ClienteSql::base() + cond + QStringLiteral(" order by nome "));
+        const Rows plain = rowsOf(*conn, ClienteSql::pesquisa(cond));
         const QString fast = ClienteSql::pesquisa(cond, nome);
         QVERIFY(fast.contains(QLatin1String(") n join cliente c")));
         const Rows got = rowsOf(*conn, fast);
@@ -188,7 +166,7 @@ private slots:
     {
         QFETCH(int, empresa);
         QFETCH(QString, busca);
-        const Rows plain = rowsOf(*conn, parceirosPlano(empresa, busca));
+        const Rows plain = rowsOf(*conn, ParceiroSql::juncao(empresa, busca));
         const Rows got = rowsOf(*conn, ParceiroSql::lista(empresa, busca));
         if (empresa != 3) QVERIFY(!plain.isEmpty());
         compareOrdered(plain, got, [](const QStringList& r) { return r.value(1).section(QStringLiteral(" - "), 0, 0); });
@@ -215,7 +193,7 @@ private slots:
         fast.open();
         db::RowSet plain(conn.get());
         Caixa::PreparaFormaPag(plain, 5, desde, usuario, empresa);
-        plain.setSql(FormaPagPlano);
+        plain.setSql(Caixa::SqlFormaPagPorPlano);
         plain.open();
         QVERIFY(plain.rowCount() > 0);
         QCOMPARE(rowsOf(fast), rowsOf(plain));
