@@ -183,14 +183,7 @@ void Connection::open()
     // session character set is utf8mb4 whatever ServerCharSet says: another
     // client character set would store the bytes of accented text wrongly.
     mysql_options(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    // A lock is waited for less long than a reply, so a lock wait fails with the
-    // server's own error on a live connection; a session idle inside a
-    // transaction (a frozen workstation) is ended and its locks released.
-    const QByteArray session = QStringLiteral(
-        "SET SESSION tx_isolation = 'READ-COMMITTED', innodb_lock_wait_timeout = %1, "
-        "idle_transaction_timeout = %2")
-        .arg(seconds(m_params, "LockWaitTimeout", 20)).arg(seconds(m_params, "IdleTransactionTimeout", 5)).toLatin1();
-    mysql_options(my, MYSQL_INIT_COMMAND, session.constData());
+    mysql_options(my, MYSQL_INIT_COMMAND, "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
 
     QString hostParam = m_params.value(QStringLiteral("HostName"));
     QByteArray host = hostParam.toUtf8();
@@ -221,6 +214,20 @@ void Connection::open()
         mysql_close(my);
         throw e;
     }
+    // A lock is waited for less long than a reply, so a lock wait fails with the
+    // server's own error on a live connection; a session idle inside a
+    // transaction (a frozen workstation) is ended and its locks released. A
+    // server without these settings (not MariaDB) keeps its own.
+    const QByteArray lockWait = "SET SESSION innodb_lock_wait_timeout = "
+        + QByteArray::number(seconds(m_params, "LockWaitTimeout", 20));
+    const QByteArray idle = "SET SESSION idle_transaction_timeout = "
+        + QByteArray::number(seconds(m_params, "IdleTransactionTimeout", 5));
+    for (const QByteArray& guard : {lockWait, idle})
+        if (mysql_real_query(my, guard.constData(), guard.size()) != 0 && mysql_errno(my) != 1193) {
+            DbError e(mysql_errno(my), QString::fromUtf8(mysql_error(my)), QString::fromLatin1(guard));
+            mysql_close(my);
+            throw e;
+        }
     m_mysql = my;
     m_inTransaction = false;
     m_lost = false;
