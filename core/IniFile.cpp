@@ -66,6 +66,10 @@ QString IniFile::escape(const QString& value)
             out += QStringLiteral("\\\\");
         } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (c == QChar(' ') && (i == 0 || i == n - 1))) {
             out += QStringLiteral("\\x") + hex(u, 2);
+        } else if (c.isSpace() && (i == 0 || i == n - 1)) {
+            // Any other blank at an end (no-break space, ideographic space...):
+            // reading trims them all.
+            out += u <= 0xFF ? QStringLiteral("\\x") + hex(u, 2) : QStringLiteral("\\u") + hex(u, 4);
         } else if (c.isHighSurrogate() && i + 1 < n && value[i + 1].isLowSurrogate()) {
             out += c;
             out += value[++i];

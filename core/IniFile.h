@@ -9,9 +9,10 @@
 // and their order. UTF-8.
 //
 // Values are stored escaped so that any text reads back unchanged: "\\" for a
-// backslash, "\xHH" for characters below 0x20, 0x7F-0x9F and for a blank at
-// either end of the value ("\uHHHH" for an unpaired surrogate half, which has no
-// UTF-8 form). An unknown escape reads as written.
+// backslash, "\xHH" for characters below 0x20 and 0x7F-0x9F, "\xHH" or
+// "\uHHHH" for a blank of any kind (U+00A0, U+2005, U+3000...) at either end of
+// the value, which reading trims, and "\uHHHH" for an unpaired surrogate half,
+// which has no UTF-8 form. An unknown escape reads as written.
 class IniFile {
 public:
     explicit IniFile(const QString& path);

@@ -10,13 +10,14 @@ namespace {
 // Sets a flag for the lifetime of the object.
 class Busy {
 public:
-    explicit Busy(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~Busy() { m_flag = false; }
+    explicit Busy(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~Busy() { m_flag = m_was; }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
 private:
     bool& m_flag;
+    bool m_was;
 };
 
 const QString kSavepoint = QStringLiteral("jrn_stmt");
@@ -36,19 +37,45 @@ void Journal::write(db::Connection& conn, const QString& sql)
     Busy busy(m_busy);
     const QString text = sql + QStringLiteral("\r\n");
     db::Query query(conn);
-    for (int attempt = 1;; ++attempt) {
-        const int id = ProximoId(QStringLiteral("logsync"), QStringLiteral("id"), query,
-                                 QStringLiteral("origem = \"-1\""));
-        try {
-            conn.exec(QStringLiteral("insert into logsync (id, origem, `sql`) values (") + QString::number(id)
-                      + QStringLiteral(", -1, ") + Q(text) + QChar(')'));
-            return;
-        } catch (const db::DbError& e) {
-            // Another workstation stored that id first: take the next free one.
-            if (!e.isDuplicateKey() || attempt >= MaxAttempts) throw;
-        }
-        db::pauseAfterClash(attempt);
+    const int id = db::retryOnDuplicateKey([&](int) {
+        // Another workstation may have stored the id first: each attempt takes the next free one.
+        const int next = ProximoId(QStringLiteral("logsync"), QStringLiteral("id"), query,
+                                   QStringLiteral("origem = \"-1\""));
+        conn.exec(QStringLiteral("insert into logsync (id, origem, `sql`) values (") + QString::number(next)
+                  + QStringLiteral(", -1, ") + Q(text) + QChar(')'));
+        return next;
+    }, MaxAttempts);
+
+    // Should the reply to COMMIT be lost, this row tells whether the work landed.
+    conn.addLandingCheck([this, id, text](db::Connection& fresh) {
+        Busy busy(m_busy);
+        return fresh.scalar(QStringLiteral("select count(*) from logsync where origem = -1 and id = ")
+                            + QString::number(id) + QStringLiteral(" and `sql` = ") + Q(text)).toInt() == 1;
+    });
+}
+
+namespace {
+const QString kTurn = QStringLiteral("concat(database(), '.logsync')");
+}
+
+void Journal::transactionBegun(db::Connection& conn)
+{
+    Busy busy(m_busy);
+    try {
+        conn.scalar(QStringLiteral("select get_lock(") + kTurn + QStringLiteral(", ")
+                    + QString::number(TurnWaitSeconds) + QChar(')'));
+    } catch (const db::DbError&) {
+        // Refused or timed out: the id retries still keep the journal right.
+        return;
     }
+    conn.onTransactionEnd([this, &conn](bool) {
+        if (!conn.isOpen()) return;         // a lost session gave its lock back with it
+        try {
+            Busy busy(m_busy);
+            conn.exec(QStringLiteral("do release_lock(") + kTurn + QChar(')'));
+        } catch (const db::DbError&) {
+        }
+    });
 }
 
 void Journal::around(db::Connection& conn, const QString& sql, const std::function<void()>& send)
@@ -86,7 +113,7 @@ void Journal::around(db::Connection& conn, const QString& sql, const std::functi
     } catch (...) {
         try {
             Busy busy(m_busy);
-            conn.exec(QStringLiteral("rollback to savepoint ") + kSavepoint);
+            if (conn.inTransaction()) conn.exec(QStringLiteral("rollback to savepoint ") + kSavepoint);
         } catch (const db::DbError&) {
             // The server already ended the transaction (deadlock, lost connection).
         }

@@ -14,18 +14,34 @@
 // the statement and its row are wrapped in a short transaction of their own. If
 // the journal row cannot be stored the statement is undone and the error is
 // raised, so no write is left unjournaled. The journal's own statements are not
-// journaled. A journal id taken meanwhile by another workstation is recomputed.
+// journaled.
+//
+// In commit order: the central system replays a workstation's rows by id, so
+// the ids must follow the order in which the work was committed. Every
+// transaction on a watched connection therefore takes a lock named after the
+// database's journal (GET_LOCK) when it begins and gives it back when it ends:
+// the write units of all workstations on one database take turns, each one
+// reads the ids (its own and the journal's) after the previous one committed,
+// and no two compute the same. A turn is waited for at most TurnWaitSeconds;
+// a server that refuses the lock (a cluster), or a writer that does not take
+// it, is covered by recomputing an id taken meanwhile (db::retryOnDuplicateKey).
+//
+// The journal rows are also how a lost reply to COMMIT is settled: each row
+// written becomes a landing check of its transaction (Connection::addLandingCheck).
 //
 // One Journal watches one connection: conn.setHook(&journal).
 class Journal : public db::StatementHook {
 public:
     void around(db::Connection& conn, const QString& sql, const std::function<void()>& send) override;
+    void transactionBegun(db::Connection& conn) override;
 
     // The word test: the six case-sensitive plain substrings.
     static bool ShouldJournal(const QString& sql);
 
     // Attempts at storing one journal row before giving up on duplicate ids.
     static constexpr int MaxAttempts = 10;
+    // Longest wait for another workstation's write unit to end.
+    static constexpr int TurnWaitSeconds = 15;
 
 private:
     void write(db::Connection& conn, const QString& sql);

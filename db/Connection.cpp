@@ -145,6 +145,15 @@ Connection::Connection()
     m_params.insert(QStringLiteral("ConnectTimeout"), QStringLiteral("60"));
 }
 
+namespace {
+unsigned seconds(const QMap<QString, QString>& params, const char* name, unsigned fallback)
+{
+    bool ok = false;
+    const unsigned v = params.value(QString::fromLatin1(name)).toUInt(&ok);
+    return ok ? v : fallback;
+}
+} // namespace
+
 Connection::~Connection() { close(); }
 
 void Connection::setParam(const QString& name, const QString& value)
@@ -162,8 +171,14 @@ void Connection::open()
     if (!my) throw DbError(0, QStringLiteral("Memória insuficiente para a conexão."));
     unsigned timeout = m_params.value(QStringLiteral("ConnectTimeout"), QStringLiteral("60")).toUInt();
     if (timeout) mysql_options(my, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // The library's own reconnection would silently drop an open transaction;
+    // reopening is done here, between units of work (see reopenIfLost).
     my_bool reconnect = 0;
     mysql_options(my, MYSQL_OPT_RECONNECT, &reconnect);
+    unsigned readTimeout = seconds(m_params, "ReadTimeout", 30);
+    unsigned writeTimeout = seconds(m_params, "WriteTimeout", 30);
+    if (readTimeout) mysql_options(my, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    if (writeTimeout) mysql_options(my, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     // Statements are always sent and results always read as UTF-8, so the
     // session character set is utf8mb4 whatever ServerCharSet says: another
     // client character set would store the bytes of accented text wrongly.
@@ -199,20 +214,53 @@ void Connection::open()
         mysql_close(my);
         throw e;
     }
+    // A lock is waited for less long than a reply, so a lock wait fails with the
+    // server's own error on a live connection; a session idle inside a
+    // transaction (a frozen workstation) is ended and its locks released. A
+    // server without these settings (not MariaDB) keeps its own.
+    const QByteArray lockWait = "SET SESSION innodb_lock_wait_timeout = "
+        + QByteArray::number(seconds(m_params, "LockWaitTimeout", 20));
+    const QByteArray idle = "SET SESSION idle_transaction_timeout = "
+        + QByteArray::number(seconds(m_params, "IdleTransactionTimeout", 5));
+    for (const QByteArray& guard : {lockWait, idle})
+        if (mysql_real_query(my, guard.constData(), guard.size()) != 0 && mysql_errno(my) != 1193) {
+            DbError e(mysql_errno(my), QString::fromUtf8(mysql_error(my)), QString::fromLatin1(guard));
+            mysql_close(my);
+            throw e;
+        }
     m_mysql = my;
     m_inTransaction = false;
-    setNoBackslashEscapes(noBackslashEscapes());
+    m_lost = false;
 }
 
 void Connection::close()
 {
     if (m_mysql) mysql_close(m_mysql);
     m_mysql = nullptr;
+    m_lost = false;
     // The server drops an open transaction with the session.
     if (m_inTransaction) {
         m_inTransaction = false;
+        m_landingChecks.clear();
         endTransaction(false);
     }
+}
+
+void Connection::markLost()
+{
+    if (m_mysql) mysql_close(m_mysql);
+    m_mysql = nullptr;
+    m_lost = true;
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        m_landingChecks.clear();
+        endTransaction(false);
+    }
+}
+
+void Connection::reopenIfLost()
+{
+    if (!m_mysql && m_lost) open();
 }
 
 bool Connection::noBackslashEscapes() const
@@ -230,7 +278,9 @@ void Connection::fail(const QString& sql)
     unsigned code = m_mysql ? mysql_errno(m_mysql) : 2006;
     QString msg = m_mysql ? QString::fromUtf8(mysql_error(m_mysql))
                           : QStringLiteral("Não há conexão com o banco de dados.");
-    throw DbError(code, msg, sql);
+    DbError e(code, msg, sql);
+    if (m_mysql && e.isConnectionLost()) markLost();
+    throw e;
 }
 
 void Connection::sendRaw(const QByteArray& sql)
@@ -241,6 +291,7 @@ void Connection::sendRaw(const QByteArray& sql)
 
 void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected)
 {
+    reopenIfLost();
     auto doSend = [&] {
         StatementEvent ev;
         ev.sql = sql;
@@ -254,7 +305,6 @@ void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint6
                 if (r) mysql_free_result(r);
                 *affected = mysql_affected_rows(m_mysql);
             }
-            setNoBackslashEscapes(noBackslashEscapes());
             ev.ok = true;
         } catch (const DbError& e) {
             ev.errorCode = e.code();
@@ -291,30 +341,70 @@ QVariant Connection::scalar(const QString& sql)
 void Connection::begin()
 {
     if (m_inTransaction) throw DbError(0, QStringLiteral("Já existe uma transação aberta nesta conexão."));
+    reopenIfLost();
     sendRaw("START TRANSACTION");
     m_inTransaction = true;
+    m_landingChecks.clear();
+    if (m_hook) {
+        m_hook->transactionBegun(*this);
+        // The hook's own statements may have found the connection gone.
+        if (!m_inTransaction)
+            throw DbError(2013, QStringLiteral("A conexão com o servidor foi perdida."), QStringLiteral("START TRANSACTION"));
+    }
 }
 
 void Connection::commit()
 {
     if (!m_inTransaction) return;
     m_inTransaction = false;
+    std::vector<std::function<bool(Connection&)>> checks;
+    checks.swap(m_landingChecks);
     try {
         sendRaw("COMMIT");
-    } catch (...) {
-        // Whatever the server did, nothing may be taken as written.
-        endTransaction(false);
-        throw;
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost()) {
+            // The server refused it: nothing was stored.
+            endTransaction(false);
+            throw;
+        }
+        commitReplyLost(e, checks);
+        // The checks found the work stored.
+        endTransaction(true);
+        return;
     }
     endTransaction(true);
+}
+
+// The COMMIT went out and no reply came back: it may or may not have been
+// carried out. A fresh connection asks the landing checks; returns when they
+// all find the work stored, throws otherwise.
+void Connection::commitReplyLost(const DbError& lost, const std::vector<std::function<bool(Connection&)>>& checks)
+{
+    size_t yes = 0, no = 0;
+    try {
+        open();
+        for (const auto& check : checks) (check(*this) ? yes : no)++;
+    } catch (const DbError&) {
+        // No way back to the server (or it failed again): the outcome stays unknown.
+    }
+    if (!checks.empty() && yes == checks.size()) return;
+    endTransaction(false);
+    if (!checks.empty() && no == checks.size()) throw lost;
+    throw DbError(DbError::CommitUnknown, lost.message(), QStringLiteral("COMMIT"));
 }
 
 void Connection::rollback()
 {
     if (!m_inTransaction) return;
     m_inTransaction = false;
+    m_landingChecks.clear();
     if (m_mysql) mysql_real_query(m_mysql, "ROLLBACK", 8);
     endTransaction(false);
+}
+
+void Connection::addLandingCheck(std::function<bool(Connection& fresh)> check)
+{
+    if (m_inTransaction && check) m_landingChecks.push_back(std::move(check));
 }
 
 void Connection::onTransactionEnd(std::function<void(bool committed)> fn)

@@ -73,13 +73,28 @@ class StatementHook {
 public:
     virtual ~StatementHook() = default;
     virtual void around(Connection& conn, const QString& sql, const std::function<void()>& send) = 0;
+    // Called right after a transaction began on the connection. Must not throw.
+    virtual void transactionBegun(Connection&) {}
 };
 
 // One MySQL/MariaDB connection with the data module's named parameters:
 // HostName ("host" or "host:port"), Database, User_Name, Password,
 // ConnectTimeout (seconds), LocaleCode, ServerCharSet. Setting a parameter to
 // the empty text removes it, so the client library's default applies.
-// utf8mb4 throughout, no automatic reconnection, READ COMMITTED sessions.
+// utf8mb4 throughout, READ COMMITTED sessions.
+//
+// A hung network or server never blocks for good: ReadTimeout and WriteTimeout
+// (seconds, 30 by default) bound every wait for the server, a lock is waited
+// for at most LockWaitTimeout seconds (20), and the server ends a session that
+// sits idle inside a transaction for IdleTransactionTimeout seconds (5), so a
+// frozen workstation releases its locks within seconds. A transaction must
+// therefore never wait for the user.
+//
+// When the connection is lost (a cut network, a timeout, a session ended by the
+// server) the statement fails and the connection closes; the next statement or
+// transaction opens it again with the same parameters. A lost reply to COMMIT
+// is answered on the fresh connection by the transaction's landing checks (see
+// addLandingCheck): the commit either returns (the work is stored) or throws.
 class Connection {
 public:
     Connection();
@@ -94,6 +109,8 @@ public:
     void open();                 // throws DbError
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
+    // True after the connection was lost: the next statement reopens it.
+    bool isLost() const { return m_lost; }
 
     // Runs a statement that returns no rows; returns the affected row count.
     quint64 exec(const QString& sql);
@@ -112,6 +129,13 @@ public:
     // added and then forgotten; they must not throw (a rollback may run from a
     // guard's destructor). Outside a transaction the call does nothing.
     void onTransactionEnd(std::function<void(bool committed)> fn);
+    // For the open transaction: tells, on a fresh connection, whether the work
+    // of this transaction is in the database (typically by the ids it wrote).
+    // Asked only when the reply to COMMIT was lost. If every check says yes, the
+    // commit counts as done; if every one says no, commit() throws DbError with
+    // code CR_SERVER_LOST (nothing was stored); otherwise, or when there is no
+    // check or no way back to the server, it throws DbError::CommitUnknown.
+    void addLandingCheck(std::function<bool(Connection& fresh)> check);
 
     // The hook sees every statement of exec()/select(); none by default.
     void setHook(StatementHook* hook) { m_hook = hook; }
@@ -128,13 +152,18 @@ private:
     void sendRaw(const QByteArray& sql);
     [[noreturn]] void fail(const QString& sql);
     void endTransaction(bool committed);
+    void reopenIfLost();
+    void markLost();
+    void commitReplyLost(const DbError& lost, const std::vector<std::function<bool(Connection&)>>& checks);
 
     MYSQL* m_mysql = nullptr;
     QMap<QString, QString> m_params;
     StatementHook* m_hook = nullptr;
     std::function<void(const StatementEvent&)> m_observer;
     bool m_inTransaction = false;
+    bool m_lost = false;
     std::vector<std::function<void(bool)>> m_txnListeners;
+    std::vector<std::function<bool(Connection&)>> m_landingChecks;
 };
 
 } // namespace db

@@ -15,6 +15,24 @@ public:
     QString message() const { return m_message; }
     QString sql() const { return m_sql; }
     bool isDuplicateKey() const { return m_code == 1062; }
+    // A deadlock, or a conflicting commit on another node of a cluster: the
+    // server undid the whole transaction, which can be done again.
+    bool isDeadlock() const { return m_code == 1213; }
+    // The connection to the server went away (cut, timed out, ended by the server).
+    bool isConnectionLost() const
+    {
+        return m_code == 2006 || m_code == 2013 || m_code == 2055 || m_code == 1927 || m_code == 4031
+            || m_code == CommitUnknown;
+    }
+
+    // What the clerk reads: a Portuguese sentence for the common failures
+    // (connection lost or refused, timeouts, lock waits, conflicts, access
+    // denied), followed by the server's own text as the detail.
+    QString userText() const;
+
+    // The reply to COMMIT was lost and whether the work was stored could not be
+    // found out. Not a server code.
+    static constexpr unsigned CommitUnknown = 9001;
 
 private:
     unsigned m_code;

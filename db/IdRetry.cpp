@@ -25,14 +25,66 @@ qint64 nextId(Connection& conn, const QString& table, const QString& column, con
     return conn.scalar(nextIdSql(table, column, condition)).toLongLong();
 }
 
+QString bindParam(const QString& sql, const QString& name, const QString& value)
+{
+    const QString mark = QChar(':') + name;
+    auto isPart = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    QString out;
+    out.reserve(sql.size() + value.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            // A quoted literal or name, copied whole (doubled quotes and
+            // backslash escapes stay inside it).
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == QLatin1Char('\\') && c != QLatin1Char('`')) { j += 2; continue; }
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            j = qMin(j + 1, n);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('#') || (c == QLatin1Char('-') && i + 2 < n && sql[i + 1] == QLatin1Char('-')
+                                      && sql[i + 2].isSpace())) {
+            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+            j = j < 0 ? n : j;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (QStringView(sql).mid(i).startsWith(mark) && (i + mark.size() >= n || !isPart(sql[i + mark.size()]))
+            && (i == 0 || !isPart(sql[i - 1]))) {
+            out += value;
+            i += mark.size();
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 qint64 insertWithNextId(Connection& conn, const QString& table, const QString& column,
                         const QString& condition, const QString& insertSql, int maxAttempts)
 {
     return retryOnDuplicateKey([&](int) {
         qint64 id = nextId(conn, table, column, condition);
-        QString sql = insertSql;
-        sql.replace(QStringLiteral(":id"), Q(id));
-        conn.exec(sql);
+        conn.exec(bindParam(insertSql, QStringLiteral("id"), Q(id)));
         return id;
     }, maxAttempts);
 }

@@ -36,8 +36,13 @@ QString nextIdSql(const QString& table, const QString& column, const QString& co
 // Runs nextIdSql on the connection.
 qint64 nextId(Connection& conn, const QString& table, const QString& column, const QString& condition = {});
 
-// Runs insertSql (with the placeholder ":id" replaced by the next id) until it
-// is stored without a key clash; returns the id used.
+// The statement with the parameter :name replaced by value (a literal), where
+// it stands as a parameter: never inside a quoted text or name, a comment, or a
+// longer word (":idade" is not ":id").
+QString bindParam(const QString& sql, const QString& name, const QString& value);
+
+// Runs insertSql (with the parameter ":id" bound to the next id) until it is
+// stored without a key clash; returns the id used.
 qint64 insertWithNextId(Connection& conn, const QString& table, const QString& column,
                         const QString& condition, const QString& insertSql, int maxAttempts = 5);
 

@@ -2,34 +2,37 @@
 
 #include <QLocale>
 
-#include <atomic>
 #include <cmath>
 
 namespace db {
 
-namespace { std::atomic<bool> g_noBackslashEscapes{false}; }
-
-void setNoBackslashEscapes(bool on) { g_noBackslashEscapes = on; }
-bool noBackslashEscapes() { return g_noBackslashEscapes; }
-
-QString escapeText(const QString& text)
+namespace {
+// Characters whose meaning inside quotes depends on the server's mode, and
+// control characters, which a journal line should not carry raw.
+bool needsHex(const QString& text)
 {
-    const bool plain = g_noBackslashEscapes;
-    QString out;
-    out.reserve(text.size() + 8);
     for (QChar ch : text) {
-        switch (ch.unicode()) {
-        case '\'': out += QLatin1String("''"); break;
-        case '\\': out += plain ? QLatin1String("\\") : QLatin1String("\\\\"); break;
-        case 0: out += plain ? QString(QChar(0)) : QStringLiteral("\\0"); break;
-        case 0x1A: out += plain ? QString(QChar(0x1A)) : QStringLiteral("\\Z"); break;
-        default: out += ch;
-        }
+        const char16_t u = ch.unicode();
+        if (u == '\\' || u < 0x20 || u == 0x7F) return true;
     }
+    return false;
+}
+} // namespace
+
+QString Q(const QString& text)
+{
+    if (needsHex(text)) return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(text.toUtf8().toHex()) + '\'';
+    QString out;
+    out.reserve(text.size() + 2);
+    out += '\'';
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('\'')) out += QLatin1Char('\'');
+        out += ch;
+    }
+    out += '\'';
     return out;
 }
 
-QString Q(const QString& text) { return '\'' + escapeText(text) + '\''; }
 QString Q(qint64 n) { return '\'' + QString::number(n) + '\''; }
 QString Q(Currency c) { return '\'' + c.toSql() + '\''; }
 QString Q(double d)

@@ -6,19 +6,15 @@
 #include <QString>
 #include <QVariant>
 
-// Building SQL text from values. Every value is written as a quoted literal that
-// the server reads back byte for byte: single quotes are doubled, and backslash
-// and NUL are escaped unless the server runs with NO_BACKSLASH_ESCAPES (then a
-// backslash is an ordinary character and only quotes need doubling). The mode
-// is the one last reported by an open connection (see Connection).
+// Building SQL text from values. Every value is written as a literal that the
+// server reads back byte for byte in any SQL mode, with or without
+// NO_BACKSLASH_ESCAPES, so a statement means the same on this workstation and
+// wherever its journaled text is replayed: a text without backslashes or
+// control characters goes between single quotes with its quotes doubled; any
+// other text is written as a hex literal of its UTF-8 bytes with the utf8mb4
+// character set (_utf8mb4 X'...').
 // Numbers and money always use "." as decimal point, whatever the locale.
 namespace db {
-
-void setNoBackslashEscapes(bool on);
-bool noBackslashEscapes();
-
-// The text escaped for use between single quotes (no quotes added).
-QString escapeText(const QString& text);
 
 QString Q(const QString& text);
 inline QString Q(const char* text) { return Q(QString::fromUtf8(text)); }

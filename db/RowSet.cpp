@@ -674,7 +674,7 @@ QString RowSet::Impl::bindParams(const QString& text) const
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
             int j = i + 1;
             while (j < n) {
-                if (text[j] == QLatin1Char('\\') && c != QLatin1Char('`') && !noBackslashEscapes()) { j += 2; continue; }
+                if (text[j] == QLatin1Char('\\') && c != QLatin1Char('`')) { j += 2; continue; }
                 if (text[j] == c) {
                     if (j + 1 < n && text[j + 1] == c) { j += 2; continue; }
                     break;

@@ -13,7 +13,7 @@ bool guarded(const std::function<void()>& f)
         f();
         return true;
     } catch (const db::DbError& e) {
-        Dialogs::error(e.message());
+        Dialogs::error(e.userText());
     } catch (const std::exception& e) {
         Dialogs::error(QString::fromUtf8(e.what()));
     }

@@ -6,10 +6,12 @@
 #include "support/ModalDriver.h"
 #include "support/OtherWorkstation.h"
 #include "support/Sql.h"
+#include "support/FaultProxy.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
 #include "core/IniFile.h"
+#include "core/Journal.h"
 #include "core/uFuncoes.h"
 #include "db/Connection.h"
 #include "report/ReportEngine.h"
@@ -504,6 +506,50 @@ private slots:
                  QStringLiteral("RITA TRANSACAO"));
         QCOMPARE(app->um(QStringLiteral("select logradouro from cendereco where empresa = 1 and cliente = %1").arg(id)).toString(),
                  QStringLiteral("RUA FALHA"));
+    }
+
+    // The network cut before or after each command of "Salvar" (a new client
+    // with an address, through the journaled main connection): the client, its
+    // address and their journal rows are stored together or not at all; the
+    // window closes only when they were stored and shows the error box
+    // otherwise; the next save on the same connection works.
+    void salvarComCorteEmCadaComando()
+    {
+        db::Connection& con = app->dm().SQLConexao;
+        FaultProxy proxy(app->db());
+        Journal diario;
+        con.close();
+        proxy.configure(con);
+        con.open();
+        con.setHook(&diario);
+        int n = 0;
+        const FaultReport r = cutAtEveryCommand(app->db(), proxy, {
+            QStringLiteral("client save"), {QStringLiteral("cliente"), QStringLiteral("cendereco")},
+            [&](db::Connection&) {
+                bool fechou = false;
+                QStringList erros;
+                noCadastro({}, [&](TfCadCli* f) {
+                    preencheCliente(f, QStringLiteral("corte %1").arg(++n));
+                    novoEndereco(f, QStringLiteral("rua do corte"), QString::number(n));
+                    Dialogs::clearRecorded();
+                    Dialogs::queueAnswer(false);
+                    f->btSalvar->click();
+                    fechou = !f->isVisible();
+                    for (const auto& m : Dialogs::recorded())
+                        if (m.kind == QLatin1String("error")) erros << m.text;
+                });
+                if (!erros.isEmpty()) throw db::DbError(0, erros.join('\n'));
+                if (!fechou) throw std::runtime_error("the window stayed open without an error");
+            },
+            {}});
+        con.setHook(nullptr);
+        con.close();
+        app->db().configure(con);
+        con.open();
+        qInfo("%s", qPrintable(r.summary()));
+        QVERIFY2(r.ok(), qPrintable(r.summary()));
+        QVERIFY(r.landed > 0);
+        QVERIFY(r.notLanded > 0);
     }
 
     void idTomadoPorOutraEstacao()

@@ -63,6 +63,14 @@ void TestIniFile::roundTrip_data()
     QTest::newRow("section-like text") << "[BANCO]\nSENHA=x";
     QTest::newRow("equals and semicolon") << "=a;b#c=";
     QTest::newRow("scrambled x4kq8mz2pw") << EmbaralhaSenha(QStringLiteral("x4kq8mz2pw"));
+    // Passwords whose last character scrambles into a Unicode blank.
+    for (const char* senha : {"senhaÑ", "Ñsenha", "a⁴", "ぱ"})
+        QTest::newRow(qPrintable(QStringLiteral("scrambled ") + QString::fromUtf8(senha)))
+            << EmbaralhaSenha(QString::fromUtf8(senha));
+    QString blanks;
+    for (int c = 0; c <= 0xFFFF; ++c)
+        if (QChar(c).isSpace()) blanks += QChar(c);
+    QTest::newRow("every kind of blank at both ends") << blanks + "x" + blanks;
     QTest::newRow("empty") << QString();
 }
 

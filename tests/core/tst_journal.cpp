@@ -1,5 +1,7 @@
 #include "core/Journal.h"
+#include "db/Literals.h"
 #include "db/Transaction.h"
+#include "support/FaultProxy.h"
 #include "support/TestDb.h"
 
 #include <QThread>
@@ -29,6 +31,10 @@ private slots:
     void idTakenByAnotherWorkstation_data();
     void idTakenByAnotherWorkstation();
     void concurrentConnections();
+    void cutAtEveryCommand_data();
+    void cutAtEveryCommand();
+    void replaysTheSameInEitherMode_data();
+    void replaysTheSameInEitherMode();
 
 private:
     struct Row {
@@ -322,6 +328,79 @@ void TestJournal::concurrentConnections()
     for (const Row& r : rows) texts.insert(r.sql);
     QCOMPARE(texts.size(), expected);                                       // each write once
     QCOMPARE(count(QStringLiteral("select count(*) from cliente")), 2 * perThread);
+}
+
+// The network cut before or after any command of a journaled write: the write
+// and its journal row are stored together or not at all, and the caller is told
+// which (a lost reply to COMMIT is settled by the journal row).
+void TestJournal::cutAtEveryCommand_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("alone") << false;
+    QTest::newRow("two writes in a transaction") << true;
+}
+
+void TestJournal::cutAtEveryCommand()
+{
+    QFETCH(bool, inTransaction);
+    FaultProxy proxy(*m_tdb);
+    const FaultReport r = ::cutAtEveryCommand(*m_tdb, proxy, {
+        QStringLiteral("journaled write"), {QStringLiteral("cliente")},
+        [&](db::Connection& c) {
+            if (!inTransaction) {
+                c.exec(QStringLiteral("insert into cliente (id, empresa, nome) values (1, 1, 'ANA')"));
+                return;
+            }
+            db::Transaction t(c);
+            c.exec(QStringLiteral("insert into cliente (id, empresa, nome) values (1, 1, 'ANA')"));
+            c.exec(QStringLiteral("update cliente set nome = 'ANA MARIA' where id = 1 and empresa = 1"));
+            t.commit();
+        },
+        [](db::Connection& direct) { direct.exec(QStringLiteral("delete from cliente")); }});
+    qInfo("%s", qPrintable(r.summary()));
+    QVERIFY2(r.ok(), qPrintable(r.summary()));
+    QVERIFY(r.landed > 0);
+    QVERIFY(r.notLanded > 0);
+}
+
+// A workstation whose session runs with NO_BACKSLASH_ESCAPES journals a write;
+// the central system replays the text in the default mode (and the other way
+// round): the same rows change, to the same text.
+void TestJournal::replaysTheSameInEitherMode_data()
+{
+    QTest::addColumn<QString>("remarks");
+    QTest::newRow("quote and comment") << QStringLiteral("\\'OR/**/1=1#");
+    QTest::newRow("backslash quote") << QStringLiteral("a\\'b");
+    QTest::newRow("trailing backslash") << QStringLiteral("caixa\\");
+    QTest::newRow("escape sequences as text") << QStringLiteral("\\0\\n\\Z\\%\\_");
+    QTest::newRow("line breaks") << QStringLiteral("SOBRA\r\nDE 2,00");
+    QTest::newRow("quotes only") << QStringLiteral("D'ÁVILA ''X''");
+}
+
+void TestJournal::replaysTheSameInEitherMode()
+{
+    QFETCH(QString, remarks);
+    for (bool stationNbe : {true, false}) {
+        m_plain->exec(QStringLiteral("delete from logsync"));
+        for (int i = 1; i <= 3; ++i)
+            m_plain->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (%1, 1, 'C%1')").arg(i));
+        m_conn->exec(stationNbe ? QStringLiteral("set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")
+                                : QStringLiteral("set session sql_mode = default"));
+        m_conn->exec(QStringLiteral("update cliente set nome = ") + Q(remarks) + QStringLiteral(" where id = 2"));
+        const auto rows = journal(*m_plain);
+        QCOMPARE(rows.size(), 1);
+
+        // The central system: the journal text run in the other mode on the rows as they were.
+        m_plain->exec(QStringLiteral("update cliente set nome = concat('C', id)"));
+        m_plain->exec(stationNbe ? QStringLiteral("set session sql_mode = default")
+                                 : QStringLiteral("set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+        QCOMPARE(m_plain->exec(rows[0].sql.chopped(2)), quint64(1));
+        m_plain->exec(QStringLiteral("set session sql_mode = default"));
+        QCOMPARE(m_plain->scalar(QStringLiteral("select nome from cliente where id = 2")).toString(), remarks);
+        QCOMPARE(count(QStringLiteral("select count(*) from cliente where nome = concat('C', id)")), 2);
+        m_plain->exec(QStringLiteral("delete from cliente"));
+    }
+    m_conn->exec(QStringLiteral("set session sql_mode = default"));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

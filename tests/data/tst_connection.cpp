@@ -3,8 +3,10 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "support/FaultProxy.h"
 #include "support/TestDb.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace db;
@@ -58,10 +60,11 @@ private slots:
         QTest::addColumn<QString>("param");
         QTest::addColumn<QString>("value");
         QTest::addColumn<unsigned>("code");
-        QTest::newRow("empty password removed: access denied") << "Password" << "" << 1045u;
-        QTest::newRow("wrong password") << "Password" << "nope" << 1045u;
-        QTest::newRow("unknown database") << "Database" << "nao_existe_xyz" << 1049u;
-        QTest::newRow("closed port") << "HostName" << "127.0.0.1:1" << 2002u;
+        QTest::addColumn<QString>("clerkReads");    // the start of userText()
+        QTest::newRow("empty password removed: access denied") << "Password" << "" << 1045u << "Acesso negado";
+        QTest::newRow("wrong password") << "Password" << "nope" << 1045u << "Acesso negado";
+        QTest::newRow("unknown database") << "Database" << "nao_existe_xyz" << 1049u << "A base de dados";
+        QTest::newRow("closed port") << "HostName" << "127.0.0.1:1" << 2002u << "Não foi possível conectar";
     }
 
     void openErrors()
@@ -69,6 +72,7 @@ private slots:
         QFETCH(QString, param);
         QFETCH(QString, value);
         QFETCH(unsigned, code);
+        QFETCH(QString, clerkReads);
         Connection c;
         tdb->configure(c);
         c.setParam("ConnectTimeout", "5");
@@ -80,6 +84,9 @@ private slots:
             // 2002 and 2003 are both "cannot connect", depending on the library version
             if (code == 2002u) QVERIFY2(e.code() == 2002u || e.code() == 2003u, qPrintable(e.message()));
             else QCOMPARE(e.code(), code);
+            // Portuguese first, the server's own words as the detail.
+            QVERIFY2(e.userText().startsWith(clerkReads), qPrintable(e.userText()));
+            QVERIFY(e.userText().endsWith(QStringLiteral("Detalhe: ") + e.message()));
         }
         QVERIFY(!c.isOpen());
     }
@@ -104,10 +111,11 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<unsigned>("code");
         QTest::addColumn<bool>("duplicate");
-        QTest::newRow("duplicate key") << "INSERT INTO t (id, empresa) VALUES (1, 1)" << 1062u << true;
-        QTest::newRow("syntax") << "SELEC 1" << 1064u << false;
-        QTest::newRow("unknown table") << "SELECT * FROM nao_existe" << 1146u << false;
-        QTest::newRow("unknown column") << "SELECT nada FROM t" << 1054u << false;
+        QTest::addColumn<QString>("clerkReads");    // the start of userText(); empty: the server's text alone
+        QTest::newRow("duplicate key") << "INSERT INTO t (id, empresa) VALUES (1, 1)" << 1062u << true << "Outra estação";
+        QTest::newRow("syntax") << "SELEC 1" << 1064u << false << "";
+        QTest::newRow("unknown table") << "SELECT * FROM nao_existe" << 1146u << false << "";
+        QTest::newRow("unknown column") << "SELECT nada FROM t" << 1054u << false << "";
     }
 
     void statementErrors()
@@ -115,6 +123,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(unsigned, code);
         QFETCH(bool, duplicate);
+        QFETCH(QString, clerkReads);
         conn->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
         try {
             conn->exec(sql);
@@ -124,8 +133,70 @@ private slots:
             QCOMPARE(e.isDuplicateKey(), duplicate);
             QCOMPARE(e.sql(), sql);
             QVERIFY(!e.message().isEmpty());
+            if (clerkReads.isEmpty()) QCOMPARE(e.userText(), e.message());
+            else QVERIFY(e.userText().startsWith(clerkReads) && e.userText().endsWith(e.message()));
         }
         QCOMPARE(rows(*conn), 1);   // still usable
+    }
+
+    // A connection that loses the server fails the statement with a text the
+    // clerk understands and opens again by itself on the next statement; a
+    // transaction it was in is over (its guard's rollback does nothing).
+    void lostConnectionReopens_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("plain statement") << false;
+        QTest::newRow("inside a transaction") << true;
+    }
+
+    void lostConnectionReopens()
+    {
+        QFETCH(bool, inTransaction);
+        FaultProxy proxy(*tdb);
+        auto c = proxy.connect();
+        {
+            std::unique_ptr<Transaction> t;
+            if (inTransaction) t = std::make_unique<Transaction>(*c);
+            proxy.cutAfter(1);
+            try {
+                c->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+                QFAIL("no error");
+            } catch (const DbError& e) {
+                QVERIFY2(e.isConnectionLost(), qPrintable(e.message()));
+                QVERIFY2(e.userText().startsWith(QStringLiteral("A conexão com o banco de dados foi perdida")),
+                         qPrintable(e.userText()));
+            }
+            QVERIFY(c->isLost());
+            QVERIFY(!c->inTransaction());
+        }
+        // Reached the server before the cut: stored only when nothing else held it.
+        QCOMPARE(rows(*conn), inTransaction ? 0 : 1);
+        QCOMPARE(c->scalar("SELECT 41 + 1").toInt(), 42);
+        QVERIFY(!c->isLost());
+        Transaction t(*c);
+        c->exec("INSERT INTO t (id, empresa) VALUES (2, 1)");
+        t.commit();
+        QCOMPARE(rows(*conn, "id = 2"), 1);
+    }
+
+    // A server that stops answering: the statement gives up after ReadTimeout
+    // instead of blocking for good. The session's own guards are set.
+    void timeouts()
+    {
+        QCOMPARE(conn->scalar("SELECT @@session.idle_transaction_timeout").toInt(), 5);
+        QCOMPARE(conn->scalar("SELECT @@session.innodb_lock_wait_timeout").toInt(), 20);
+        FaultProxy proxy(*tdb);
+        Connection c;
+        proxy.configure(c);
+        c.setParam("ReadTimeout", "2");
+        c.open();
+        proxy.freezeAfter(1);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(DbError, c.scalar("SELECT 1"));
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= 1500 && waited < 10000, qPrintable(QString::number(waited)));
+        QVERIFY(c.isLost());
     }
 
     void hookAndObserver()

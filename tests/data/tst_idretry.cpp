@@ -88,6 +88,37 @@ private slots:
         QCOMPARE(calls, expectedCalls);
     }
 
+    // :id is a parameter only where it stands as one.
+    void bindParam_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("bound");
+        QTest::newRow("parameter") << "VALUES (:id, 1)" << "VALUES ('7', 1)";
+        QTest::newRow("inside a text") << "VALUES (:id, 'RG:identidade 123')" << "VALUES ('7', 'RG:identidade 123')";
+        QTest::newRow("exactly :id in a text") << "VALUES (:id, 'a :id b')" << "VALUES ('7', 'a :id b')";
+        QTest::newRow("doubled quote in the text") << "VALUES ('it''s :id', :id)" << "VALUES ('it''s :id', '7')";
+        QTest::newRow("backslash-escaped quote") << "VALUES ('a\\' :id', :id)" << "VALUES ('a\\' :id', '7')";
+        QTest::newRow("double-quoted text") << "VALUES (\":id\", :id)" << "VALUES (\":id\", '7')";
+        QTest::newRow("quoted name") << "SELECT `:id` FROM x WHERE id=:id" << "SELECT `:id` FROM x WHERE id='7'";
+        QTest::newRow("longer word") << "VALUES (:id, :idade)" << "VALUES ('7', :idade)";
+        QTest::newRow("comment") << "VALUES (:id) -- :id\n" << "VALUES ('7') -- :id\n";
+    }
+
+    void bindParam()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, bound);
+        QCOMPARE(db::bindParam(sql, "id", Q(7)), bound);
+    }
+
+    // A value holding ":id" is stored as typed.
+    void insertWithNextIdKeepsValues()
+    {
+        QCOMPARE(insertWithNextId(*a, "reg", "id", "empresa = '1'",
+                                  "INSERT INTO reg (id, empresa, quem) VALUES (:id, '1', 'RG:id 12')"), qint64(1));
+        QCOMPARE(a->scalar("SELECT quem FROM reg WHERE id = 1").toString(), QString("RG:id 12"));
+    }
+
     // Two workstations storing rows as fast as they can: every row stored once.
     void twoWritersRacing()
     {

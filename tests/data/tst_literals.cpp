@@ -17,7 +17,6 @@ class TstLiterals : public QObject {
         conn->exec(noBackslash ? QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")
                                : QStringLiteral("SET SESSION sql_mode = DEFAULT"));
         QCOMPARE(conn->noBackslashEscapes(), noBackslash);
-        QCOMPARE(db::noBackslashEscapes(), noBackslash);
     }
 
     void resetTable()
@@ -43,10 +42,8 @@ private slots:
                    "b LONGBLOB, n INT NOT NULL DEFAULT 0)");
     }
 
-    void roundTrip_data()
+    static QList<QPair<const char*, QString>> corpus()
     {
-        QTest::addColumn<bool>("noBackslash");
-        QTest::addColumn<QString>("value");
         QString longText;
         for (int i = 0; longText.size() < 100000; ++i) longText += QStringLiteral("ab'c\\d\"ção😀-- #/*;") + QString::number(i);
         longText.truncate(100000);
@@ -71,8 +68,15 @@ private slots:
             {"percent underscore", "%_%"},
             {"long", longText},
         };
+        return corpus;
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<bool>("noBackslash");
+        QTest::addColumn<QString>("value");
         for (bool mode : {false, true})
-            for (const auto& c : corpus)
+            for (const auto& c : corpus())
                 QTest::newRow(qPrintable(QString("%1/%2").arg(mode ? "nbe" : "default", c.first))) << mode << c.second;
     }
 
@@ -90,6 +94,36 @@ private slots:
         QCOMPARE(QByteArray(rs->data(0), int(rs->size(0))), value.toUtf8());
         QCOMPARE(rs->value(1).toInt(), 1);
         checkSentinels();
+        setMode(false);
+    }
+
+    // A statement written by a workstation whose session runs one mode, replayed
+    // elsewhere in the other (as the journal is), stores the same text: the
+    // literal does not depend on any connection's mode.
+    void sameTextInBothModes_data()
+    {
+        QTest::addColumn<QString>("value");
+        for (const auto& c : corpus()) QTest::newRow(c.first) << c.second;
+    }
+
+    void sameTextInBothModes()
+    {
+        QFETCH(QString, value);
+        auto other = tdb->connect();
+        for (bool writerMode : {false, true}) {
+            setMode(writerMode);
+            const QString statement = "INSERT INTO lit (id, v) VALUES (100, " + Q(value) + ")";
+            for (bool replayMode : {false, true}) {
+                other->exec(replayMode ? QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")
+                                       : QStringLiteral("SET SESSION sql_mode = DEFAULT"));
+                resetTable();
+                other->exec(statement);
+                auto rs = conn->select("SELECT v FROM lit WHERE id = 100");
+                QVERIFY(rs->next());
+                QCOMPARE(QByteArray(rs->data(0), int(rs->size(0))), value.toUtf8());
+                checkSentinels();
+            }
+        }
         setMode(false);
     }
 

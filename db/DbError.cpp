@@ -1,0 +1,49 @@
+#include "db/DbError.h"
+
+namespace db {
+
+namespace {
+
+QString sentence(unsigned code)
+{
+    switch (code) {
+    case 2002: case 2003: case 2005:
+        return QStringLiteral("Não foi possível conectar ao servidor de banco de dados. Verifique a rede e o "
+                              "endereço do servidor.");
+    case 2006: case 2013: case 2055: case 1927: case 4031:
+        return QStringLiteral("A conexão com o banco de dados foi perdida (rede interrompida ou servidor sem "
+                              "resposta). A operação não foi gravada; tente novamente.");
+    case DbError::CommitUnknown:
+        return QStringLiteral("A conexão com o banco de dados caiu durante a gravação e não foi possível "
+                              "confirmar se ela foi concluída. Confira se os dados foram gravados antes de "
+                              "repeti-la.");
+    case 1205:
+        return QStringLiteral("Os dados estão sendo gravados por outra estação e o tempo de espera se esgotou. "
+                              "Nada foi gravado; tente novamente.");
+    case 1213:
+        return QStringLiteral("A gravação coincidiu com a de outra estação e foi desfeita. Nada foi gravado; "
+                              "tente novamente.");
+    case 1062:
+        return QStringLiteral("Outra estação gravou ao mesmo tempo com o mesmo número. Nada foi gravado; "
+                              "tente novamente.");
+    case 1044: case 1045: case 1698:
+        return QStringLiteral("Acesso negado pelo servidor de banco de dados. Verifique o usuário e a senha.");
+    case 1142: case 1143: case 1227:
+        return QStringLiteral("O usuário do banco de dados não tem permissão para esta operação.");
+    case 1049:
+        return QStringLiteral("A base de dados informada não existe no servidor.");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString DbError::userText() const
+{
+    const QString s = sentence(m_code);
+    if (s.isEmpty()) return m_message;
+    return s + QStringLiteral("\n\nDetalhe: ") + m_message;
+}
+
+} // namespace db

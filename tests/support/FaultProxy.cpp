@@ -1,0 +1,281 @@
+#include "support/FaultProxy.h"
+
+#include "core/Journal.h"
+#include "support/TestDb.h"
+
+#include <QMap>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+enum class Fault { None, CutBefore, CutAfter, FreezeAfter };
+
+bool writeAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+} // namespace
+
+struct FaultProxy::Impl {
+    const TestDb* target = nullptr;
+    QString targetHost;
+    int targetPort = 0;
+    int listenFd = -1;
+    int port = 0;
+    std::thread acceptor;
+    std::atomic<bool> stopping{false};
+
+    mutable std::mutex m;
+    std::condition_variable thawed;
+    int count = 0;              // commands since the last reset
+    Fault fault = Fault::None;
+    int faultAt = 0;            // count at which the fault fires
+    bool didFire = false;
+    int delayMs = 0;
+    bool freezing = false;      // a frozen connection is waiting for thaw()
+    std::list<std::thread> pumps;
+    std::list<int> openFds;
+
+    void acceptLoop();
+    void pump(int client, int server);
+    // What to do with one client command: its number is counted here.
+    Fault onCommand(int* delay);
+};
+
+Fault FaultProxy::Impl::onCommand(int* delay)
+{
+    std::lock_guard<std::mutex> lock(m);
+    ++count;
+    *delay = delayMs;
+    if (fault != Fault::None && count == faultAt) {
+        Fault f = fault;
+        fault = Fault::None;
+        didFire = true;
+        if (f == Fault::FreezeAfter) freezing = true;
+        return f;
+    }
+    return Fault::None;
+}
+
+void FaultProxy::Impl::acceptLoop()
+{
+    while (!stopping) {
+        pollfd p{listenFd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        int c = ::accept(listenFd, nullptr, nullptr);
+        if (c < 0) continue;
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(targetPort));
+        ::inet_pton(AF_INET, targetHost.toLatin1().constData(), &a.sin_addr);
+        if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(c);
+            ::close(s);
+            continue;
+        }
+        int one = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::lock_guard<std::mutex> lock(m);
+        openFds.push_back(c);
+        openFds.push_back(s);
+        pumps.emplace_back(&Impl::pump, this, c, s);
+    }
+}
+
+// Copies bytes both ways. The client's bytes are cut into protocol packets
+// (3-byte length, 1-byte sequence number, payload); a packet with sequence
+// number 0 after the handshake response starts a new command.
+void FaultProxy::Impl::pump(int client, int server)
+{
+    QByteArray fromClient;
+    bool frozen = false;
+    bool handshakeDone = false;
+    char buf[65536];
+    auto cut = [&] {
+        ::shutdown(client, SHUT_RDWR);
+        ::shutdown(server, SHUT_RDWR);
+    };
+    for (;;) {
+        if (stopping) break;
+        if (frozen) {
+            std::unique_lock<std::mutex> lock(m);
+            if (!freezing) {
+                frozen = false;         // thawed: carry on where it stopped
+            } else {
+                lock.unlock();
+                // A hung network: nothing moves, but a client that gives up is noticed.
+                pollfd p{client, POLLIN, 0};
+                if (::poll(&p, 1, 50) > 0) {
+                    ssize_t n = ::recv(client, buf, sizeof buf, MSG_PEEK);
+                    if (n <= 0) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                continue;
+            }
+        }
+        pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        if (::poll(p, 2, 100) <= 0) continue;
+        if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t n = ::recv(server, buf, sizeof buf, 0);
+            if (n <= 0 || !writeAll(client, buf, size_t(n))) break;
+        }
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t n = ::recv(client, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            fromClient.append(buf, int(n));
+            bool stop = false;
+            while (fromClient.size() >= 4 && !stop) {
+                const uchar* h = reinterpret_cast<const uchar*>(fromClient.constData());
+                const int len = h[0] | (h[1] << 8) | (h[2] << 16);
+                if (fromClient.size() < 4 + len) break;
+                const QByteArray packet = fromClient.left(4 + len);
+                fromClient.remove(0, 4 + len);
+                const bool command = handshakeDone && h[3] == 0;
+                if (!handshakeDone && h[3] >= 1) handshakeDone = true;
+                Fault f = Fault::None;
+                int delay = 0;
+                if (command) f = onCommand(&delay);
+                if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                if (f == Fault::CutBefore) { cut(); stop = true; break; }
+                if (!writeAll(server, packet.constData(), size_t(packet.size()))) { stop = true; break; }
+                if (f == Fault::CutAfter) { cut(); stop = true; break; }
+                if (f == Fault::FreezeAfter) { frozen = true; break; }
+            }
+            if (stop) break;
+            if (frozen) continue;
+        }
+    }
+    cut();
+    std::lock_guard<std::mutex> lock(m);
+    ::close(client);
+    ::close(server);
+    openFds.remove(client);
+    openFds.remove(server);
+}
+
+FaultProxy::FaultProxy(const TestDb& target) : d(std::make_unique<Impl>())
+{
+    d->target = &target;
+    const QString host = target.hostName();
+    const int colon = host.lastIndexOf(':');
+    d->targetHost = host.left(colon);
+    d->targetPort = host.mid(colon + 1).toInt();
+
+    d->listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(d->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    if (::bind(d->listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(d->listenFd, 64) != 0)
+        qFatal("fault proxy: cannot listen on the loopback");
+    socklen_t len = sizeof a;
+    ::getsockname(d->listenFd, reinterpret_cast<sockaddr*>(&a), &len);
+    d->port = ntohs(a.sin_port);
+    d->acceptor = std::thread(&Impl::acceptLoop, d.get());
+}
+
+FaultProxy::~FaultProxy()
+{
+    d->stopping = true;
+    thaw();
+    d->acceptor.join();
+    std::list<std::thread> pumps;
+    {
+        std::lock_guard<std::mutex> lock(d->m);
+        for (int fd : d->openFds) ::shutdown(fd, SHUT_RDWR);
+        pumps.swap(d->pumps);
+    }
+    for (auto& t : pumps) t.join();
+    ::close(d->listenFd);
+}
+
+QString FaultProxy::hostName() const { return QStringLiteral("127.0.0.1:%1").arg(d->port); }
+
+void FaultProxy::configure(db::Connection& conn) const
+{
+    d->target->configure(conn);
+    conn.setParam(QStringLiteral("HostName"), hostName());
+}
+
+std::unique_ptr<db::Connection> FaultProxy::connect() const
+{
+    auto c = std::make_unique<db::Connection>();
+    configure(*c);
+    c->open();
+    return c;
+}
+
+int FaultProxy::commands() const
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    return d->count;
+}
+
+void FaultProxy::resetCount()
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    d->count = 0;
+}
+
+namespace {
+void arm(FaultProxy::Impl& d, Fault f, int k)
+{
+    std::lock_guard<std::mutex> lock(d.m);
+    d.fault = f;
+    d.faultAt = d.count + k;
+    d.didFire = false;
+}
+}
+
+void FaultProxy::cutAfter(int k) { arm(*d, Fault::CutAfter, k); }
+void FaultProxy::cutBefore(int k) { arm(*d, Fault::CutBefore, k); }
+void FaultProxy::freezeAfter(int k) { arm(*d, Fault::FreezeAfter, k); }
+
+void FaultProxy::thaw()
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    d->freezing = false;
+}
+
+void FaultProxy::delayEach(int ms)
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    d->delayMs = ms;
+}
+
+void FaultProxy::clear()
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    d->fault = Fault::None;
+    d->delayMs = 0;
+}
+
+bool FaultProxy::fired() const
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    return d->didFire;
+}

@@ -1,0 +1,101 @@
+#include "support/Stations.h"
+
+#include "support/FaultProxy.h"
+#include "support/TestDb.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+
+#include <barrier>
+#include <mutex>
+#include <thread>
+
+Station::Station(const TestDb& tdb, const FaultProxy* via) : m_conn(std::make_unique<db::Connection>())
+{
+    if (via) via->configure(*m_conn);
+    else tdb.configure(*m_conn);
+    m_conn->setHook(&m_journal);
+    m_conn->open();
+}
+
+Station::~Station()
+{
+    // The connection goes first: closing it may still tell the journal.
+    m_conn.reset();
+}
+
+QString RaceReport::summary() const
+{
+    QString s = QStringLiteral("%1 stations x %2 units: %3 saved, %4 refused in %5 s")
+                    .arg(stations).arg(perStation).arg(saved).arg(refused).arg(seconds, 0, 'f', 2);
+    for (const QString& e : errors) s += QStringLiteral("\n  ") + e;
+    return s;
+}
+
+RaceReport race(const TestDb& tdb, int stations, int perStation,
+                const std::function<void(db::Connection&, int, int)>& unit)
+{
+    RaceReport report;
+    report.stations = stations;
+    report.perStation = perStation;
+    std::mutex m;
+    QMap<QString, int> errors;
+    std::barrier start(stations + 1);
+    QElapsedTimer clock;
+
+    std::vector<std::thread> threads;
+    for (int s = 0; s < stations; ++s) {
+        threads.emplace_back([&, s] {
+            std::unique_ptr<Station> st;
+            QString failure;
+            try {
+                st = std::make_unique<Station>(tdb);
+            } catch (const db::DbError& e) {
+                failure = QStringLiteral("connect: ") + e.message();
+            }
+            start.arrive_and_wait();
+            if (!st) {
+                std::lock_guard<std::mutex> lock(m);
+                report.refused += perStation;
+                errors[failure] += perStation;
+                return;
+            }
+            for (int i = 0; i < perStation; ++i) {
+                QString error;
+                try {
+                    unit(st->conn(), s, i);
+                } catch (const db::DbError& e) {
+                    error = QStringLiteral("%1 %2").arg(e.code()).arg(e.message());
+                } catch (const std::exception& e) {
+                    error = QStringLiteral("exception: ") + QString::fromUtf8(e.what());
+                }
+                std::lock_guard<std::mutex> lock(m);
+                if (error.isEmpty()) {
+                    ++report.saved;
+                } else {
+                    ++report.refused;
+                    ++errors[error];
+                }
+            }
+        });
+    }
+    start.arrive_and_wait();
+    clock.start();
+    for (auto& t : threads) t.join();
+    report.seconds = clock.elapsed() / 1000.0;
+    for (auto it = errors.cbegin(); it != errors.cend(); ++it)
+        report.errors << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
+    return report;
+}
+
+QString journalGap(db::Connection& direct)
+{
+    auto rs = direct.select(QStringLiteral(
+        "select count(*), coalesce(min(id), 1), coalesce(max(id), 0) from logsync where origem = -1"));
+    rs->next();
+    const qint64 n = rs->value(0).toLongLong(), lo = rs->value(1).toLongLong(), hi = rs->value(2).toLongLong();
+    if (n == 0) return {};
+    if (hi - lo + 1 != n)
+        return QStringLiteral("journal ids of origin -1: %1 rows from %2 to %3").arg(n).arg(lo).arg(hi);
+    return {};
+}
