@@ -91,11 +91,9 @@ void TfListaFormulario::acNovoExecute()
 
 void TfListaFormulario::acEditarExecute()
 {
-    if (cdsCad.isEmpty()) {
-        TfPadCad::acEditarExecute();
-        return;
-    }
+    const bool vazia = cdsCad.isEmpty();
     TfPadCad::acEditarExecute();
+    if (vazia) return;
     abreCadastro();
     depoisDoCadastro();
 }

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,6 +212,17 @@ void TfCadPreMedica::FormCloseQuery(bool& canClose)
 void TfCadPreMedica::FormClose()
 {
     cdsItem.close();
+}
+
+bool TfCadPreMedica::FormKeyDown(QKeyEvent* event)
+{
+    // Enter on the prescription text stores the line being typed.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == DBEdit7
+        && cdsItem.isEditing()) {
+        guarded([this] { btSEndeClick(); });
+        return true;
+    }
+    return TfCadFormulario::FormKeyDown(event);
 }
 
 // ---------------------------------------------------------------- the client registry

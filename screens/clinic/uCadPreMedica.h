@@ -53,6 +53,7 @@ protected:
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
     void FormClose() override;
+    bool FormKeyDown(QKeyEvent* event) override;
     void ligaCampos(db::RowSet* rows) override;
 
 private:

@@ -76,7 +76,8 @@ class TestPrescricao : public QObject {
         QCOMPARE(QApplication::focusWidget(), f->DBEdit5);
         digita(f->DBEdit5, "020220260800");
         digita(f->DBEdit7, texto);
-        f->btSEnde->click();
+        QTest::keyClick(f->DBEdit7, Qt::Key_Return);     // stores the line
+        QVERIFY(!f->cdsItem.isEditing());
     }
     void noCadastro(bool novo, const std::function<void(TfCadPreMedica*)>& acoes)
     {
