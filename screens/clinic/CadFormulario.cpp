@@ -1,7 +1,7 @@
 #include "screens/clinic/CadFormulario.h"
 
-#include "core/AbreForm.h"
-#include "core/Dialogs.h"
+#include "ui/AbreForm.h"
+#include "ui/Dialogs.h"
 #include "core/dCon.h"
 #include "screens/base/uPadCad.h"
 #include "screens/clients/uBusCli.h"

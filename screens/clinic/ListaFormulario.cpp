@@ -1,6 +1,6 @@
 #include "screens/clinic/ListaFormulario.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/clinic/Formularios.h"

@@ -1,6 +1,6 @@
 #include "screens/clinic/uCadInternamento.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/dCon.h"
 #include "db/RowSet.h"
 #include "screens/clinic/Internamento.h"

@@ -1,7 +1,7 @@
 #include "screens/clinic/uCadPreMedica.h"
 
-#include "core/Dialogs.h"
-#include "core/Startup.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "screens/clinic/PrescricaoMedica.h"
 #include "ui/BoundEditors.h"

@@ -1,7 +1,7 @@
 #include "screens/clinic/uFicInternamento.h"
 
-#include "core/AbreForm.h"
-#include "core/Startup.h"
+#include "ui/AbreForm.h"
+#include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "screens/clinic/Internamento.h"
 #include "screens/clinic/uCadInternamento.h"

@@ -1,7 +1,7 @@
 #include "screens/clinic/uForms.h"
 
-#include "core/AbreForm.h"
-#include "core/Startup.h"
+#include "ui/AbreForm.h"
+#include "ui/ScreenRegistry.h"
 #include "screens/clinic/PapelFormulario.h"
 #include "screens/clinic/uFicInternamento.h"
 #include "screens/clinic/uPreMedica.h"

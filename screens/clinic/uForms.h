@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Form.h"
+#include "ui/Form.h"
 
 class QLabel;
 class QPushButton;

@@ -1,7 +1,7 @@
 #include "screens/clinic/uPreMedica.h"
 
-#include "core/AbreForm.h"
-#include "core/Startup.h"
+#include "ui/AbreForm.h"
+#include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "screens/clinic/PrescricaoMedica.h"
 #include "screens/clinic/uCadPreMedica.h"

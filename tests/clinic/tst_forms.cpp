@@ -2,7 +2,7 @@
 // buttons, the buttons open the two lists (once each), Esc closes.
 #include "support/TestApp.h"
 
-#include "core/AbreForm.h"
+#include "ui/AbreForm.h"
 #include "screens/clinic/PapelFormulario.h"
 #include "screens/clinic/uFicInternamento.h"
 #include "screens/clinic/uForms.h"

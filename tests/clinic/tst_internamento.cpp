@@ -3,7 +3,7 @@
 // fails), then the list and the record window driven offscreen.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/dCon.h"
 #include "db/Connection.h"
 #include "db/DbError.h"

@@ -4,7 +4,7 @@
 // window driven offscreen.
 #include "support/TestApp.h"
 
-#include "core/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "core/dCon.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
