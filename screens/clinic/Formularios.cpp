@@ -98,14 +98,4 @@ void Restaura(db::RowSet& rs, const Digitado& d)
     for (auto it = d.valores.cbegin(); it != d.valores.cend(); ++it) rs.setValue(it.key(), it.value());
 }
 
-QVariant VariavelRelatorio(const QString& nome, const QString& vWhe, const db::Connection& conn)
-{
-    if (nome == QLatin1String("vWhe")) return vWhe;
-    if (nome == QLatin1String("vBas")) return conn.param(QStringLiteral("Database"));
-    if (nome == QLatin1String("vHos")) return conn.param(QStringLiteral("HostName"));
-    if (nome == QLatin1String("vPas")) return conn.param(QStringLiteral("Password"));
-    if (nome == QLatin1String("vUse")) return conn.param(QStringLiteral("User_Name"));
-    return {};
-}
-
 } // namespace Formularios

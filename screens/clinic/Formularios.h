@@ -57,8 +57,4 @@ Digitado Guarda(const db::RowSet& rs);
 // values kept; the row's pending change from the failed attempt is dropped.
 void Restaura(db::RowSet& rs, const Digitado& d);
 
-// The value of a report variable: vWhe as given, vBas/vHos/vPas/vUse the
-// connection's Database/HostName/Password/User_Name; invalid for any other.
-QVariant VariavelRelatorio(const QString& nome, const QString& vWhe, const db::Connection& conn);
-
 } // namespace Formularios

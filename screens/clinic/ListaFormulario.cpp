@@ -3,6 +3,7 @@
 #include "ui/Dialogs.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
+#include "report/ReportVariables.h"
 #include "screens/clinic/Formularios.h"
 #include "ui/BoundEditors.h"
 
@@ -119,5 +120,5 @@ void TfListaFormulario::acImprimirExecute()
 
 QVariant TfListaFormulario::frxRelGetValue(const QString& name) const
 {
-    return Formularios::VariavelRelatorio(name, vWhe, dmCon->SQLConexao);
+    return report::VariavelComum(name, dmCon->SQLConexao, vWhe);
 }
