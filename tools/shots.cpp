@@ -157,6 +157,8 @@ void pickMedicine(const QString& name, int quantity)
     spin->selectAll();
     QTest::keyClicks(spin, QString::number(quantity));
     QTest::keyClick(fCadMedicamento->JvDBSpinEdit1, Qt::Key_Return);
+}
+
 // The form printed from a list's current row, as PDF, and its first page as a
 // picture (pdftoppm), as it comes out of the printer.
 void printedForm(TfListaFormulario* list, int slot, const QString& file)
