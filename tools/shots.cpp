@@ -17,6 +17,12 @@
 #include "screens/clients/uBusCli.h"
 #include "screens/clients/uCadCli.h"
 #include "screens/clients/uCliente.h"
+#include "screens/clinic/CadFormulario.h"
+#include "screens/clinic/Formularios.h"
+#include "screens/clinic/uCadPreMedica.h"
+#include "screens/clinic/uFicInternamento.h"
+#include "screens/clinic/uForms.h"
+#include "screens/clinic/uPreMedica.h"
 #include "screens/main/Startup.h"
 #include "screens/main/uLogCon.h"
 #include "screens/main/uLogin.h"
@@ -36,11 +42,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -149,6 +157,74 @@ void pickMedicine(const QString& name, int quantity)
     spin->selectAll();
     QTest::keyClicks(spin, QString::number(quantity));
     QTest::keyClick(fCadMedicamento->JvDBSpinEdit1, Qt::Key_Return);
+}
+
+// The form printed from a list's current row, as PDF, and its first page as a
+// picture (pdftoppm), as it comes out of the printer.
+void printedForm(TfListaFormulario* list, int slot, const QString& file)
+{
+    list->vWhe = Formularios::CondicaoImpressao(list->cdsCad.value(QStringLiteral("id")),
+                                                list->cdsCad.value(QStringLiteral("empresa")));
+    list->frxRel->setConnection(&dmCon->SQLConexao);
+    list->frxRel->LoadFromFile(dmCon->vNomRel.value(slot));
+    list->frxRel->PrepareReport();
+    const QString pdf = outDir + QLatin1Char('/') + file + QStringLiteral(".pdf");
+    if (!list->frxRel->ExportPdf(pdf)) throw std::runtime_error("could not write the PDF");
+    const int rc = QProcess::execute(QStringLiteral("pdftoppm"),
+                                     {QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-png"),
+                                      QStringLiteral("-singlefile"), pdf, outDir + QLatin1Char('/') + file});
+    QFile::remove(pdf);
+    if (rc != 0) throw std::runtime_error("pdftoppm failed");
+    log(QStringLiteral("wrote %1/%2.png").arg(outDir, file));
+}
+
+// The forms launcher with each paper form on hover, then each list, its
+// record window on the newest row and the form it prints.
+void addFormsScreens()
+{
+    auto hover = [](QWidget* w, bool in) {
+        QEvent e(in ? QEvent::Enter : QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    };
+    add(QStringLiteral("forms hover sheet"), 300, [hover] { hover(fForms->BitBtn1, true); });
+    add(QStringLiteral("forms hover sheet shot"), 600, [hover] {
+        grab(QStringLiteral("formularios-ficha.png"));
+        hover(fForms->BitBtn1, false);
+        hover(fForms->BitBtn2, true);
+    });
+    add(QStringLiteral("forms hover prescription shot"), 600, [hover] {
+        grab(QStringLiteral("formularios-prescricao.png"));
+        hover(fForms->BitBtn2, false);
+    });
+    struct Lista {
+        const char* nome;
+        QPushButton* TfForms::*botao;
+        std::function<TfListaFormulario*()> lista;
+        int slot;
+        const char *arqLista, *arqCadastro, *arqRelatorio;
+    };
+    const Lista listas[] = {
+        {"sheets", &TfForms::BitBtn1, [] { return static_cast<TfListaFormulario*>(fFicInternamento); }, 7,
+         "fichas-internamento.png", "cadastro-internamento.png", "relatorio-internamento"},
+        {"prescriptions", &TfForms::BitBtn2, [] { return static_cast<TfListaFormulario*>(fPreMedica); }, 8,
+         "prescricoes.png", "cadastro-prescricao.png", "relatorio-prescricao"},
+    };
+    for (const Lista& l : listas) {
+        const QString n = QString::fromLatin1(l.nome);
+        add(n, 300, [l] { (fForms->*l.botao)->click(); });
+        add(n + QStringLiteral(" shot"), 1200, [l] { grab(QString::fromLatin1(l.arqLista)); });
+        add(n + QStringLiteral(" record"), 300, [l] { l.lista()->acEditar->trigger(); });
+        add(n + QStringLiteral(" record shot"), 1200, [l] {
+            grab(QString::fromLatin1(l.arqCadastro));
+            if (auto* w = qobject_cast<TfCadFormulario*>(QApplication::activeModalWidget())) w->btCancelar->click();
+        });
+        add(n + QStringLiteral(" printed"), 300, [l] {
+            closeModal();
+            printedForm(l.lista(), l.slot, QString::fromLatin1(l.arqRelatorio));
+            l.lista()->closeForm();
+        });
+    }
+    add(QStringLiteral("forms closed"), 300, [] { fForms->closeForm(); });
 }
 
 // Steps of one menu screen: open it through its action and photograph it, then
@@ -292,6 +368,8 @@ void addMenuScreen(QAction* action)
             grab(QStringLiteral("lista.png"));
             fLisPar->closeForm();
         });
+    } else if (n == QLatin1String("acFormularios")) {
+        addFormsScreens();
     } else {
         add(n + QStringLiteral(" closed"), 300, [] {
             if (auto* w = qobject_cast<QDialog*>(QApplication::activeWindow())) w->close();

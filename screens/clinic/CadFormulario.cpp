@@ -1,0 +1,219 @@
+#include "screens/clinic/CadFormulario.h"
+
+#include "ui/AbreForm.h"
+#include "ui/Dialogs.h"
+#include "core/dCon.h"
+#include "screens/base/uPadCad.h"
+#include "screens/clients/uBusCli.h"
+#include "ui/BoundEditors.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+
+TfCadFormulario::TfCadFormulario(QWidget* parent) : Form(parent)
+{
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setIcon(QIcon(QStringLiteral(":/imagens/pesquisar.png")));
+    SpeedButton1->setToolTip(QStringLiteral("Preencher com cadastro do Paciente"));
+    SpeedButton1->setAccessibleName(QStringLiteral("Preencher com cadastro do Paciente"));
+    SpeedButton1->setFocusPolicy(Qt::TabFocus);
+
+    btSalvar = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Salvar"), this);
+    btSalvar->setObjectName(QStringLiteral("btSalvar"));
+    btCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Cancelar"), this);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    for (QPushButton* b : {btSalvar, btCancelar}) {
+        b->setMinimumSize(110, 32);
+        b->setAutoDefault(false);
+    }
+    connect(btCancelar, &QPushButton::clicked, this, [this] { guarded([this] { btCancelarClick(); }); });
+}
+
+TfCadFormulario::~TfCadFormulario() = default;
+
+db::RowSet* TfCadFormulario::cdsCad() const
+{
+    return vLista ? &vLista->cdsCad : nullptr;
+}
+
+QLineEdit* TfCadFormulario::campo(const char* objectName, int largura)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(objectName));
+    if (largura > 0) e->setFixedWidth(largura);
+    return e;
+}
+
+QLabel* TfCadFormulario::rotulo(const QString& text, QWidget* buddy, bool primeiro)
+{
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    if (!primeiro) l->setContentsMargins(0, 6, 0, 0);
+    return l;
+}
+
+void TfCadFormulario::ligaTexto(QLineEdit* edit, db::RowSet* rows, const char* field)
+{
+    ui::EditOptions up;
+    up.charCase = ui::CharCase::Upper;
+    liga(ui::bindLineEdit(edit, rows, QString::fromLatin1(field), up));
+}
+
+QGridLayout* TfCadFormulario::criaCarimbos()
+{
+    auto* g = new QGridLayout;
+    g->setHorizontalSpacing(12);
+    g->setVerticalSpacing(1);
+    const char* titulos[] = {"Data/Hora Cadastro", "Usuário Cadastro", "Data/Hora Alteração", "Usuário Alteração"};
+    const char* nomes[] = {"lbDthCad", "lbNUsuCad", "lbDthAlt", "lbNUsuAlt"};
+    for (int i = 0; i < 4; ++i) {
+        m_carimbos[i] = new QLabel(this);
+        m_carimbos[i]->setObjectName(QString::fromLatin1(nomes[i]));
+        m_carimbos[i]->setFrameShape(QFrame::StyledPanel);
+        m_carimbos[i]->setMinimumHeight(24);
+        m_carimbos[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* t = new QLabel(QString::fromUtf8(titulos[i]), this);
+        t->setBuddy(m_carimbos[i]);
+        g->addWidget(t, 0, i);
+        g->addWidget(m_carimbos[i], 1, i);
+        g->setColumnStretch(i, 1);
+    }
+    return g;
+}
+
+void TfCadFormulario::ligaCarimbos(db::RowSet* rows)
+{
+    const char* campos[] = {"dthcad", "nusucad", "dthalt", "nusualt"};
+    for (int i = 0; i < 4; ++i) {
+        QLabel* l = m_carimbos[i];
+        auto* b = new ui::FieldBinding(
+            l, rows, QString::fromLatin1(campos[i]),
+            [l](const QVariant& v) {
+                if (v.metaType().id() == QMetaType::QDateTime) l->setText(v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+                else l->setText(v.isNull() ? QString() : v.toString());
+            },
+            [](bool) {});
+        b->refresh();
+        liga(b);
+    }
+}
+
+void TfCadFormulario::religa()
+{
+    db::RowSet* rows = cdsCad();
+    if (rows != m_ligado || m_ligacoes.isEmpty()) {
+        qDeleteAll(m_ligacoes);
+        m_ligacoes.clear();
+        m_ligado = rows;
+        if (rows) {
+            ligaCampos(rows);
+            ligaCarimbos(rows);
+        }
+    }
+    for (ui::FieldBinding* b : std::as_const(m_ligacoes)) b->refresh();
+}
+
+void TfCadFormulario::FormShow()
+{
+    religa();
+    vClose = true;
+}
+
+Formularios::Carimbo TfCadFormulario::carimbo() const
+{
+    return {dmCon->vEmpUser, dmCon->vIdUser, dmCon->DataHoraServidor()};
+}
+
+QString TfCadFormulario::escolheCliente()
+{
+    AbreFormModal<TfBusCli>();
+    return dmCon->vCartCli.trimmed();
+}
+
+void TfCadFormulario::cancela()
+{
+    if (db::RowSet* rows = cdsCad()) {
+        rows->cancel();
+        // A failed save may have left the row posted but not written.
+        rows->cancelUpdates();
+    }
+}
+
+void TfCadFormulario::btCancelarClick()
+{
+    cancela();
+    vClose = false;
+    closeForm();
+}
+
+void TfCadFormulario::FormCloseQuery(bool& canClose)
+{
+    if (!vClose) return;
+    if (!Dialogs::confirm(QStringLiteral("Deseja cancelar a operação e fechar a tela?"))) {
+        canClose = false;
+        return;
+    }
+    cancela();
+    vClose = false;
+}
+
+bool TfCadFormulario::FormKeyDown(QKeyEvent* event)
+{
+    // Enter moves on to the next field, as Tab does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QWidget* w = focusWidget();
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return Form::FormKeyDown(event);
+}
+
+namespace {
+
+class FiltroMaiusculas : public QObject {
+public:
+    FiltroMaiusculas(QPlainTextEdit* memo, std::function<void()> aoSair)
+        : QObject(memo), m_memo(memo), m_aoSair(std::move(aoSair)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && !m_memo->isReadOnly()) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const QString t = k->text();
+            if (!t.isEmpty() && t.at(0).isPrint() && t != t.toUpper()
+                && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                m_memo->insertPlainText(t.toUpper());
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_aoSair) m_aoSair();
+        }
+        return false;
+    }
+
+private:
+    QPlainTextEdit* m_memo;
+    std::function<void()> m_aoSair;
+};
+
+} // namespace
+
+void MemoMaiusculas(QPlainTextEdit* memo, std::function<void()> aoSair)
+{
+    memo->installEventFilter(new FiltroMaiusculas(memo, std::move(aoSair)));
+}
