@@ -7,6 +7,9 @@
 #include "core/uFuncoes.h"
 #include "db/Literals.h"
 #include "db/Query.h"
+#include "report/ReportEngine.h"
+#include "screens/vouchers/EmissaoFicha.h"
+#include "screens/vouchers/ImpressaoFicha.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/vouchers/uPagFicha.h"
 #include "ui/BoundEditors.h"
@@ -63,6 +66,41 @@ db::Currency moeda(const QVariant& v)
     db::Currency c;
     if (!db::Currency::parse(v.toString(), &c)) c = db::Currency::fromDouble(v.toDouble());
     return c;
+}
+
+// The voucher on screen as the issue unit takes it.
+EmissaoFicha::Pedido pedidoDe(const Ficha::Voucher& v)
+{
+    EmissaoFicha::Pedido p;
+    p.empresa = v.empresa;
+    p.usuario = v.usuario;
+    p.carteira = v.carteira;
+    p.cliente = v.cliente;
+    p.empcliente = v.empcliente;
+    p.parceiro = v.parceiro;
+    p.valor = v.valor;
+    p.comissao = v.comissao;
+    p.total = v.total;
+    p.observacao = v.observacao;
+    for (const Ficha::Item& i : v.itens)
+        p.itens << EmissaoFicha::Item{i.agenda, i.parceiro, i.servico, i.medico, i.medico2, i.valor, i.comissao, i.total};
+    for (const Pagamento::Linha& l : v.pagamentos) p.pagamentos << EmissaoFicha::LinhaPagamento{l.plano, l.valor};
+    p.pedido = v.pedido;
+    p.cliTip = v.cliTip;
+    p.cliEmp = v.cliEmp;
+    p.cliID = v.cliID;
+    return p;
+}
+
+Ficha::Campo campoDe(EmissaoFicha::Campo c)
+{
+    switch (c) {
+    case EmissaoFicha::Campo::Carteira: return Ficha::Campo::Carteira;
+    case EmissaoFicha::Campo::Agendamento: return Ficha::Campo::Agendamento;
+    case EmissaoFicha::Campo::Itens: return Ficha::Campo::Grade;
+    case EmissaoFicha::Campo::Nenhum: break;
+    }
+    return Ficha::Campo::Nenhum;
 }
 
 } // namespace
@@ -252,6 +290,9 @@ TfFicha::TfFicha(QWidget* parent) : Form(parent)
     btConcluir->setObjectName(QStringLiteral("btConcluir"));
     btCancelar = new QPushButton(QStringLiteral("&Cancelar"), baixo);
     btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    frxRel = new ReportEngine(conn, this);
+    frxRel->setReportInfo(QStringLiteral("Voucher"), QStringLiteral("Voucher de Encaminhamento"),
+                          QStringLiteral("Tarvello"));
 
     auto* gb = new QGridLayout(baixo);
     gb->setContentsMargins(12, 6, 12, 12);
@@ -780,9 +821,39 @@ void TfFicha::btConcluirClick()
 
 void TfFicha::Grava()
 {
-    // Writing the voucher comes with the completion unit; until then the
-    // payment taken is undone so that saving again starts from the items.
-    Dialogs::info(QStringLiteral("Pagamento registrado, mas a gravação do voucher ainda não está disponível. "
-                                 "O voucher continua na tela."));
-    DesfazPagamento();
+    const Ficha::Voucher v = Voucher();
+    std::variant<EmissaoFicha::Recusa, EmissaoFicha::Emitida> resultado;
+    try {
+        resultado = EmissaoFicha::Emite(dmCon->SQLConexao, pedidoDe(v));
+    } catch (...) {
+        // Nothing was written: the voucher stays on screen to be saved again,
+        // and the error reaches the error box.
+        DesfazPagamento();
+        throw;
+    }
+    if (const auto* r = std::get_if<EmissaoFicha::Recusa>(&resultado)) {
+        DesfazPagamento();
+        return recusa(Ficha::Recusa{r->mensagem, campoDe(r->foco)});
+    }
+    const auto& emitida = std::get<EmissaoFicha::Emitida>(resultado);
+    vWhe = emitida.vWhe;
+    dmCon->vIDPedido = 0;
+
+    // The voucher is issued whatever happens to its printouts: a printing
+    // error is shown and the screen still closes (it can be reprinted).
+    frxRel->setConnection(&dmCon->SQLConexao);
+    guarded([&] {
+        ImpressaoFicha::Imprime(*frxRel, dmCon->vNomRel, ImpressaoFicha::Impressos(v.empresa, v.parceiro), vWhe,
+                                false, this, [this](const QString& nome) {
+                                    lbPedido->setText(nome);
+                                    lbPedido->setVisible(!nome.isEmpty());
+                                });
+    });
+    lbPedido->hide();
+
+    btCancelar->setEnabled(true);
+    btConcluir->setEnabled(true);
+    if (cdsCad.isEditing()) cdsCad.cancel();
+    vClose = false;
+    closeForm();
 }

@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class ReportEngine;
 namespace ui { class DbGrid; }
 
 // The voucher entry: the client by card, the booked items (one partner and
@@ -51,6 +52,7 @@ public:
     QComboBox* JvDBLookupCombo1;     // plan of the pending payment line
     QPushButton* btConcluir;
     QPushButton* btCancelar;
+    ReportEngine* frxRel;            // the printouts after issuing
 
     // ---- fields
     bool vClose = false;       // closing asks first
@@ -66,7 +68,9 @@ public:
     // The voucher on screen as a plain value (accepted payment lines only).
     Ficha::Voucher Voucher() const;
 
-    // Writes the concluded voucher (after the payment was concluded).
+    // Issues the voucher once the payment was concluded: writes it, prints it
+    // and closes the screen. A refusal or a database error undoes the payment
+    // and leaves the voucher on screen with nothing written.
     void Grava();
 
     // ---- the filling contract and the steps other screens share

@@ -1,14 +1,18 @@
 // The voucher entry and its payment window, driven offscreen as the clerk
 // works: card look-up, items from the scheduling screen (driven through the
 // modal hook), the checks before the payment, the payment window's lines,
-// surcharges and change, orders, closing; and one voucher from card to
-// concluded payment with the keyboard alone.
+// surcharges and change, orders, closing; one voucher from card to
+// concluded payment with the keyboard alone; and issuing: the voucher written,
+// printed and the window closed, or, when the issue is refused or fails after
+// the payment, nothing written and the payment undone.
 #include "support/TestApp.h"
 
+#include "core/Journal.h"
 #include "ui/AbreForm.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
+#include "screens/vouchers/EmissaoFicha.h"
 #include "screens/vouchers/Ficha.h"
 #include "screens/vouchers/uFicha.h"
 #include "screens/vouchers/uPagFicha.h"
@@ -22,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -176,7 +181,10 @@ private slots:
     void initTestCase()
     {
         app = std::make_unique<TestApp>(QStringLiteral("vouchers_ficha"),
-                                        TestApp::Options().sql(QString::fromUtf8(kFixture)).user(5, 1));
+                                        TestApp::Options()
+                                            .sql(QString::fromUtf8(kFixture))
+                                            .user(5, 1, QStringLiteral("ANA"))
+                                            .copyReports({"FichaATE.fr3"}));
         dm = &app->dm();
         bool temAgendamento = false;
         for (const TelaRegistrada& t : TelasRegistradas())
@@ -200,7 +208,10 @@ private slots:
         dm->SQLConexao.exec(QStringLiteral("insert into caixas (id, empresa, usuario, dthabertura, status) values (1, 1, 5, now(), 0)"));
         dm->SQLConexao.exec(QStringLiteral("delete from iatendimento"));
         dm->SQLConexao.exec(QStringLiteral("delete from atendimento"));
+        for (const char* t : {"fluxocaixa", "receber", "logsync"})
+            dm->SQLConexao.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
         dm->vIDPedido = 0;
+        app->printed.clear();
         janelas.clear();
         Dialogs::clearRecorded();
     }
@@ -465,14 +476,11 @@ private slots:
         });
         f->btConcluir->click();
         QCOMPARE(dentro, QStringLiteral("2:50:2.08 1:52.08:0"));
-        // Until the voucher can be written, saving stops after the payment and
-        // leaves the voucher as it was before it.
-        QCOMPARE(Dialogs::messages().size(), 1);
-        QCOMPARE(f->lbTotal->text(), QStringLiteral("100,00"));
-        QCOMPARE(linhas(f), QString());
-        QVERIFY(f->temPagamentoPendente());
-        QCOMPARE(f->cdsPagamento.asInt(QStringLiteral("plano")), 1);
-        QVERIFY(f->btConcluir->isEnabled() && f->btCancelar->isEnabled());
+        // The cash goes in without the change.
+        QCOMPARE(Dialogs::messages(), QStringList());
+        QCOMPARE(um("select group_concat(round(valor, 2) order by id separator ' ') from fluxocaixa").toString(),
+                 QStringLiteral("50.00 52.08"));
+        QCOMPARE(um("select concat(round(total, 2)) from atendimento").toString(), QStringLiteral("102.08"));
     }
 
     // Leaving the window drops the surcharges and the lines; the next
@@ -645,6 +653,129 @@ private slots:
         QCOMPARE(concluido.pagamentos[0].plano, 1);
         QCOMPARE(concluido.pagamentos[0].nomeplano, QStringLiteral("DINHEIRO"));
         QCOMPARE(concluido.pagamentos[0].valor.toSql(), QStringLiteral("100"));
+    }
+
+    // ---------------------------------------------------------------- issuing
+
+    // From the card to the printed voucher: the writes of one voucher, journaled,
+    // the voucher printed while its name shows, the window closed.
+    void emissao()
+    {
+        Journal diario;
+        dm->SQLConexao.setHook(&diario);
+        const auto semDiario = qScopeGuard([this] { dm->SQLConexao.setHook(nullptr); });
+        QStringList rotulos;
+        ReportEngine::setRecorder([&](const ReportEngine::Record& r) {
+            app->printed << r;
+            rotulos << (fFicha->lbPedido->isVisible() ? fFicha->lbPedido->text() : QString());
+        });
+        const auto gravador = qScopeGuard([this] {
+            ReportEngine::setRecorder([this](const ReportEngine::Record& r) { app->printed << r; });
+        });
+
+        TfFicha* f = abre();
+        digita(QStringLiteral("A123"));
+        tecla(Qt::Key_Return);
+        for (const Escolha* e : {&kConsulta, &kHemograma}) {
+            agenda(e);
+            f->btAgendamento->click();
+        }
+        pagamento([&](TfPagFicha* p) {
+            p->JvDBCalcEdit1->setFocus();
+            digita(QStringLiteral("150"));
+            p->btAddPag->click();
+            p->btConcluir->click();
+        });
+        f->btConcluir->click();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(Dialogs::messages(), QStringList());
+        QVERIFY(!f->isVisible());
+        const int id = um("select id from atendimento").toInt();
+        const QString codbarras = QString::number(id) + QStringLiteral("001");
+        QCOMPARE(um("select concat_ws(' ', count(*), min(cliente), min(empcliente), min(parceiro), round(min(total), 2), "
+                    "min(status), min(usucad), min(codbarras)) from atendimento").toString(),
+                 QStringLiteral("1 1 1 10 140.00 0 5 ") + codbarras);
+        QCOMPARE(um(QStringLiteral("select group_concat(concat_ws(':', id, agenda, servico) order by id separator ' ') "
+                                   "from iatendimento where atendimento = %1").arg(id)).toString(),
+                 QStringLiteral("1:500:100 2:501:101"));
+        QCOMPARE(um("select concat_ws(' ', count(*), round(min(valor), 2), min(caixa), min(lancamento)) from fluxocaixa").toString(),
+                 QStringLiteral("1 140.00 1 ") + codbarras);
+        QCOMPARE(um("select group_concat(left(`sql`, 22) order by id separator '|') from logsync").toString(),
+                 QStringLiteral("INSERT INTO atendiment|INSERT INTO fluxocaixa|INSERT INTO iatendimen|"
+                                "INSERT INTO iatendimen"));
+
+        QCOMPARE(app->printed.size(), 1);
+        const ReportEngine::Record& r = app->printed.first();
+        QVERIFY(r.templatePath.endsWith(QStringLiteral("FichaATE.fr3")));
+        QCOMPARE(r.action, QStringLiteral("print"));
+        QCOMPARE(r.variables.value("vWhe").toString(),
+                 QStringLiteral(" where a.codbarras = '%1' and a.cliente = '1' and a.empcliente = '1' and "
+                                "a.status = \"0\" ").arg(codbarras));
+        QVERIFY(r.pageTexts.join('\n').contains(QStringLiteral("MARIA DA SILVA")));
+        QCOMPARE(rotulos, QStringList{"Voucher"});
+        QVERIFY(!f->lbPedido->isVisible());
+    }
+
+    // After the payment the issue is refused (the slot was taken at another
+    // counter meanwhile) or fails in the database: nothing is written, the
+    // payment is undone and the voucher stays on screen to be saved again.
+    void emissaoNaoConcluida_data()
+    {
+        QTest::addColumn<QString>("durante");      // run while the payment window is open
+        QTest::addColumn<QString>("tipo");         // the box shown
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("foco");
+        QTest::addColumn<int>("vouchers");         // left in the table
+        QTest::newRow("horario tomado")
+            << "insert into atendimento (id, empresa, empatendimento, status) values (900, 1, 1, 0);"
+               "insert into iatendimento (id, atendimento, empresa, empatendimento, agenda, parceiro, medico, servico) "
+               "values (1, 900, 1, 1, 500, 10, 20, 100);"
+            << "info" << EmissaoFicha::MsgHorario << "JvDBGrid1" << 1;
+        QTest::newRow("erro do banco")
+            << "create trigger falha_item before insert on iatendimento for each row "
+               "signal sqlstate '45000' set message_text = 'disco cheio';"
+            << "error" << "disco cheio" << "" << 0;
+    }
+    void emissaoNaoConcluida()
+    {
+        QFETCH(QString, durante);
+        QFETCH(QString, tipo);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, foco);
+        QFETCH(int, vouchers);
+        Journal diario;
+        dm->SQLConexao.setHook(&diario);
+        const auto limpa = qScopeGuard([this] {
+            dm->SQLConexao.setHook(nullptr);
+            dm->SQLConexao.exec(QStringLiteral("drop trigger if exists falha_item"));
+        });
+        TfFicha* f = preenchida({&kConsulta});
+        pagamento([&](TfPagFicha* p) {
+            app->db().runSql(durante);    // another counter
+            p->JvDBCalcEdit1->setFocus();
+            digita(QStringLiteral("100"));
+            p->btAddPag->click();
+            p->btConcluir->click();
+        });
+        f->btConcluir->click();
+        QCoreApplication::processEvents();
+
+        const QList<Dialogs::Recorded> caixas = Dialogs::recorded();
+        QStringList vistas;
+        for (const auto& c : caixas)
+            if (c.kind != QLatin1String("modal")) vistas << c.kind + ": " + c.text;
+        QCOMPARE(vistas.size(), 1);
+        QVERIFY2(vistas.first().startsWith(tipo + ": ") && vistas.first().contains(mensagem), qPrintable(vistas.first()));
+        if (!foco.isEmpty()) QCOMPARE(focado(), foco);
+        QVERIFY(f->isVisible());
+        QVERIFY(f->btConcluir->isEnabled() && f->btCancelar->isEnabled());
+        QCOMPARE(linhas(f), QString());
+        QCOMPARE(f->lbTotal->text(), QStringLiteral("100,00"));
+        QCOMPARE(f->cdsICad.rowCount(), 1);
+        QCOMPARE(um("select count(*) from atendimento").toInt(), vouchers);
+        QCOMPARE(um("select (select count(*) from fluxocaixa) + (select count(*) from logsync)").toInt(), 0);
+        QVERIFY(app->printed.isEmpty());
     }
 
     // ---------------------------------------------------------------- orders
