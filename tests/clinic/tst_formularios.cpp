@@ -3,6 +3,7 @@
 #include "screens/clinic/Formularios.h"
 #include "screens/clinic/Internamento.h"
 #include "screens/clinic/PrescricaoMedica.h"
+#include "db/Literals.h"
 
 #include <QtTest>
 
@@ -19,7 +20,7 @@ private slots:
                               << " where  categoria LIKE '%SUS%' and  prontuario LIKE '%77%'";
         QTest::newRow("texto como digitado") << QStringList{" ANA ", "", "", ""} << " where  nome LIKE '% ANA %'";
         QTest::newRow("aspas") << QStringList{"D'AVILA", "", "", ""} << " where  nome LIKE '%D''AVILA%'";
-        QTest::newRow("barra invertida") << QStringList{"", "", "1\\", ""} << " where  rgcpf LIKE '%1\\\\%'";
+        QTest::newRow("barra invertida") << QStringList{"", "", "1\\", ""} << " where  rgcpf LIKE " + db::Q("%1\\%");
     }
     void pesquisa()
     {
