@@ -1,5 +1,8 @@
 // The pharmacy's rules on a real server: the list's statements, the checks of a
-// hand-out, writing it (rows and stock together) and deleting one.
+// hand-out, writing it (rows and stock together) and deleting one, also with
+// the network cut at every command and with counters racing.
+#include "support/FaultProxy.h"
+#include "support/Stations.h"
 #include "support/TestDb.h"
 
 #include "db/Connection.h"
@@ -8,7 +11,7 @@
 
 #include <QtTest>
 #include <atomic>
-#include <thread>
+#include <stdexcept>
 
 using db::Currency;
 
@@ -289,32 +292,76 @@ private slots:
         QCOMPARE(retrato(), antes);
     }
 
-    // Four counters handing out the same medicine at once: every decrement
-    // counts and every hand-out gets its own number.
+    // The network cut before and after each command of a three-item hand-out,
+    // and of a delete with its stock given back: the rows and the stock are
+    // changed whole with their journal rows or not at all, the caller is told
+    // which, and the same work goes through on a fresh connection afterwards.
+    void corteEmCadaComando_data()
+    {
+        QTest::addColumn<bool>("exclusao");
+        QTest::newRow("hand-out") << false;
+        QTest::newRow("delete") << true;
+    }
+    void corteEmCadaComando()
+    {
+        QFETCH(bool, exclusao);
+        conn->exec(QStringLiteral("create table smedicamento_antes as select * from smedicamento"));
+        conn->exec(QStringLiteral("create table medicamento_antes as select * from medicamento"));
+        const auto volta = qScopeGuard([&] {
+            conn->exec(QStringLiteral("drop table smedicamento_antes"));
+            conn->exec(QStringLiteral("drop table medicamento_antes"));
+        });
+        // The row the delete takes away: one of 7 units of medicine 3.
+        const Dispensa::Saida s{301, 1, 1, 5, 3, 7};
+
+        FaultProxy proxy(*tdb);
+        FaultUnit u;
+        u.name = exclusao ? QStringLiteral("exclusão") : QStringLiteral("lançamento");
+        u.tables = {QStringLiteral("smedicamento"), QStringLiteral("medicamento")};
+        u.prepare = [&](db::Connection& d) {
+            d.exec(QStringLiteral("delete from smedicamento"));
+            d.exec(QStringLiteral("insert into smedicamento select * from smedicamento_antes"));
+            d.exec(QStringLiteral("update medicamento m join medicamento_antes a on a.id = m.id and a.empresa = m.empresa "
+                                  "set m.estoque = a.estoque"));
+            if (exclusao)
+                d.exec(QStringLiteral("insert into smedicamento (id, empresa, cliente, empcliente, medicamento, quantidade, "
+                                      "empusu, usuario, dthsaida) values (301, 1, 1, 1, 3, 7, 1, 5, now())"));
+        };
+        u.run = [&](db::Connection& c) {
+            if (exclusao) {
+                if (!Dispensa::Exclui(c, s)) throw std::runtime_error("the row to delete was not there");
+            } else {
+                Dispensa::Lanca(c, lancamento({item(1, 1), item(3, 2), item(2, 1)}));
+            }
+        };
+        const FaultReport rep = cutAtEveryCommand(*tdb, proxy, u);
+        qInfo("%s: %s", qPrintable(u.name), qPrintable(rep.summary()));
+        QVERIFY2(rep.ok(), qPrintable(rep.summary()));
+        QVERIFY(rep.landed > 0);
+        QVERIFY(rep.notLanded > 0);
+    }
+
+    // Four counters handing out the same medicine at once, fifty times each:
+    // every decrement counts, every hand-out gets its own number and the
+    // journal runs without a gap.
     void estacoes()
     {
         constexpr int kEstacoes = 4, kVezes = 50;
         const double antes = estoque(1, 3);
         const int linhas = um("select count(*) from smedicamento").toInt();
-        std::atomic<int> recusados{0}, total{0};
-        std::vector<std::thread> estacoes;
-        for (int e = 0; e < kEstacoes; ++e)
-            estacoes.emplace_back([&, e] {
-                auto c = tdb->connect();
-                for (int n = 0; n < kVezes; ++n) {
-                    const int q = 1 + (e + n) % 3;
-                    try {
-                        Dispensa::Lanca(*c, lancamento({item(3, q)}));
-                        total += q;
-                    } catch (const db::DbError&) {
-                        ++recusados;
-                    }
-                }
-            });
-        for (auto& t : estacoes) t.join();
-        QCOMPARE(recusados.load(), 0);
+        std::atomic<int> total{0};
+        const RaceReport r = race(*tdb, kEstacoes, kVezes, [&](db::Connection& c, int e, int n) {
+            const int q = 1 + (e + n) % 3;
+            Dispensa::Lanca(c, lancamento({item(3, q)}));
+            total += q;
+        });
+        qInfo("%s", qPrintable(r.summary()));
+        QVERIFY2(r.refused == 0 && r.errors.isEmpty(), qPrintable(r.summary()));
+        QCOMPARE(r.saved, kEstacoes * kVezes);
         QCOMPARE(um("select count(*) from smedicamento").toInt(), linhas + kEstacoes * kVezes);
+        QCOMPARE(um("select count(distinct id) from smedicamento").toInt(), linhas + kEstacoes * kVezes);
         QCOMPARE(estoque(1, 3), antes - total.load());
+        QCOMPARE(journalGap(*conn), QString());
     }
 };
 
