@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Connection.h"
 #include "db/Currency.h"
+#include "db/RowStatements.h"
 
 #include <QObject>
 #include <QString>
@@ -141,6 +142,20 @@ public:
     // sends them again. close() and open() forget them.
     void applyUpdates(const QString& table = {});
     void cancelUpdates();        // back to the values last read or applied
+
+    // For a service that writes the changes itself, in its own statements:
+    // the persistent data fields of a row in field order, with their values
+    // now (rowValues, an edit in progress included) or as last read or applied
+    // (originalValues; empty for a row not stored yet); the key columns, as
+    // read, of the stored rows removed since; and, once the service has
+    // written everything, mergeChangeLog(): the log is emptied as if applied,
+    // the rows' values now become the values read, removed rows are forgotten.
+    // mergeChangeLog posts a row being edited first (nothing happens if that
+    // is refused).
+    Columns rowValues(int row) const;
+    Columns originalValues(int row) const;
+    QList<Columns> removedKeys() const;
+    void mergeChangeLog();
 
     // ---- aggregates over the visible rows (null values are skipped), of the
     // posted values: an edit counts once posted and never if cancelled. sum()

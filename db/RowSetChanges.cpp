@@ -154,6 +154,64 @@ void RowSet::applyUpdates(const QString& table)
     }
 }
 
+// ---- the change log for a service writing it itself
+
+Columns RowSet::Impl::persistentColumns(const QByteArray& data) const
+{
+    Columns cols;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& fd = fields[i];
+        if (fd.def.kind == FieldKind::Data && fd.def.persistent) cols << Column{fd.def.name, decode(data, i)};
+    }
+    return cols;
+}
+
+Columns RowSet::rowValues(int row) const
+{
+    if (row < 0 || row >= d->view.size()) return {};
+    const int id = d->view[row];
+    Columns cols;
+    for (int i = 0; i < d->fields.size(); ++i) {
+        const Field& fd = d->fields[i];
+        if (fd.def.kind == FieldKind::Data && fd.def.persistent) cols << Column{fd.def.name, d->valueOfId(id, i)};
+    }
+    return cols;
+}
+
+Columns RowSet::originalValues(int row) const
+{
+    if (row < 0 || row >= d->view.size()) return {};
+    const int id = d->view[row];
+    const Row& r = d->rows[size_t(id)];
+    if (r.change == Change::Insert || (d->editingRow(id) && d->state == RowState::Insert)) return {};
+    return d->persistentColumns(d->originals.value(id, r.data));
+}
+
+QList<Columns> RowSet::removedKeys() const
+{
+    QList<Columns> keys;
+    for (int id : std::as_const(d->log)) {
+        const Row& r = d->rows[size_t(id)];
+        if (r.change == Change::Delete) keys << d->keyColumns(d->originals.value(id, r.data));
+    }
+    return keys;
+}
+
+void RowSet::mergeChangeLog()
+{
+    if (isEditing() && !post()) return;
+    for (int id : std::as_const(d->log)) {
+        Row& r = d->rows[size_t(id)];
+        if (r.change == Change::Delete) {
+            r.data.clear();
+            r.data.squeeze();
+        }
+        r.change = Change::None;
+    }
+    d->log.clear();
+    d->originals.clear();
+}
+
 void RowSet::cancelUpdates()
 {
     if (isEditing()) cancel();

@@ -157,6 +157,8 @@ struct RowSet::Impl {
     void markChanged(int id, const QByteArray& before, Change kind);
     bool persistentDiffers(const QByteArray& a, const QByteArray& b) const;
     Columns keyColumns(const QByteArray& data) const;
+    // The persistent data fields of a row, in field order.
+    Columns persistentColumns(const QByteArray& data) const;
     // The statement that writes a row's change (RowStatements.h builds the text).
     QString statementFor(int id, const QString& tbl) const;
     Uncommitted& awaitCommit();

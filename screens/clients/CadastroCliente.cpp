@@ -5,7 +5,9 @@
 #include "db/IdRetry.h"
 #include "db/Literals.h"
 #include "db/Query.h"
+#include "db/RowSet.h"
 #include "db/Transaction.h"
+#include "screens/clients/ClienteSql.h"
 
 namespace CadastroCliente {
 
@@ -131,6 +133,49 @@ std::variant<Recusa, Salvo> Salva(db::Connection& conn, const Pedido& p)
         tr.commit();
         return s;
     });
+}
+
+Pedido PedidoDe(const db::RowSet& cliente, const db::RowSet& enderecos, int empresa)
+{
+    Pedido p;
+    p.empresa = empresa;
+    p.cliente = Linha{cliente.rowValues(cliente.current()), cliente.originalValues(cliente.current())};
+    for (int r = 0; r < enderecos.rowCount(); ++r)
+        p.enderecos << Linha{enderecos.rowValues(r), enderecos.originalValues(r)};
+    p.excluidos = enderecos.removedKeys();
+    return p;
+}
+
+void Confirma(db::RowSet& cliente, db::RowSet& enderecos, const Salvo& s)
+{
+    if (!cliente.isEditing()) cliente.edit();
+    if (s.novo) {
+        cliente.setValue(QStringLiteral("id"), s.id);
+        cliente.setValue(QStringLiteral("empresa"), s.empresa);
+        cliente.setValue(QStringLiteral("senha"), s.senha);
+        cliente.setValue(QStringLiteral("carteira"), s.carteira);
+        cliente.setValue(QStringLiteral("dthcadastro"), s.dthcadastro);
+    }
+    cliente.post();
+    cliente.mergeChangeLog();
+
+    const int atual = enderecos.current();
+    for (int r = 0; r < enderecos.rowCount() && r < s.idsEnderecos.size(); ++r) {
+        if (enderecos.value(r, QStringLiteral("id")).toInt() == s.idsEnderecos[r]) continue;
+        enderecos.setCurrent(r);
+        enderecos.edit();
+        enderecos.setValue(QStringLiteral("id"), s.idsEnderecos[r]);
+        enderecos.setValue(QStringLiteral("cliente"), s.id);
+        enderecos.setValue(QStringLiteral("empresa"), s.empresa);
+        enderecos.post();
+    }
+    enderecos.setCurrent(atual);
+    enderecos.mergeChangeLog();
+}
+
+bool CpfCadastrado(db::Connection& conn, const QString& cpf, const QVariant& id, const QVariant& empresa)
+{
+    return conn.select(ClienteSql::cpfDuplicado(cpf, id, empresa))->next();
 }
 
 } // namespace CadastroCliente

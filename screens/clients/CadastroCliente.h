@@ -7,7 +7,10 @@
 #include <optional>
 #include <variant>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+class RowSet;
+}
 
 // Saving a client with its addresses, without the window: the checks, then the
 // client and its addresses in one transaction. Another workstation may take the
@@ -54,5 +57,17 @@ std::optional<Recusa> Verifica(const Pedido& p);
 // the company, in grid order. Database errors are thrown (nothing is left
 // written).
 std::variant<Recusa, Salvo> Salva(db::Connection& conn, const Pedido& p);
+
+// The request as the registration window holds it: the current row of the
+// client's row set (an edit in progress included), the address rows in grid
+// order and the stored addresses removed from them.
+Pedido PedidoDe(const db::RowSet& cliente, const db::RowSet& enderecos, int empresa);
+// After Salva: the numbers it gave written into the rows (a new client's id,
+// company, password, card and time; the new addresses' ids, client and
+// company), and both row sets' changes counted as written.
+void Confirma(db::RowSet& cliente, db::RowSet& enderecos, const Salvo& s);
+
+// True when a client other than (id, empresa) holds the CPF; a null id: any client.
+bool CpfCadastrado(db::Connection& conn, const QString& cpf, const QVariant& id, const QVariant& empresa);
 
 } // namespace CadastroCliente

@@ -3,10 +3,7 @@
 #include "core/dCon.h"
 #include "core/IniFile.h"
 #include "core/uFuncoes.h"
-#include "db/DbError.h"
-#include "db/IdRetry.h"
-#include "db/Literals.h"
-#include "db/Transaction.h"
+#include "screens/clients/CadastroCliente.h"
 #include "screens/clients/CepLookup.h"
 #include "screens/clients/ClienteSql.h"
 #include "screens/clients/Cpf.h"
@@ -38,8 +35,6 @@ TfCadCli* fCadCli = nullptr;
 static const bool registrado = RegistraTela("fCadCli", fCadCli);
 
 namespace {
-
-const QString kSenhaInicial = QStringLiteral("5B7E2A9D0C4F61E3A8D27B5C90E4F1A6");
 
 QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent, bool primeiro = false)
 {
@@ -346,7 +341,7 @@ void TfCadCli::cancela()
 {
     if (db::RowSet* cli = cdsCli()) {
         cli->cancel();
-        // A failed save may have left the row posted but not written.
+        // The list's row set keeps no change of a client not saved.
         cli->cancelUpdates();
     }
     if (cdsEnde.isActive()) cdsEnde.cancelUpdates();
@@ -539,12 +534,8 @@ void TfCadCli::DBEdit2Exit()
     }
     const QString cpf = cli->asString(QStringLiteral("cpf")).trimmed();
     if (cpf.isEmpty()) return;
-    db::Query& q = dmCon->sqlTemp;
-    q.close();
-    q.open(ClienteSql::cpfDuplicado(cpf, cli->value(QStringLiteral("id")), cli->value(QStringLiteral("empresa"))));
-    const bool achou = !q.isEmpty();
-    q.close();
-    if (achou) {
+    if (CadastroCliente::CpfCadastrado(dmCon->SQLConexao, cpf, cli->value(QStringLiteral("id")),
+                                       cli->value(QStringLiteral("empresa")))) {
         Dialogs::info(QStringLiteral("CPF/CNPJ já cadastrado! "));
         refoca(DBEdit2);
     }
@@ -552,123 +543,34 @@ void TfCadCli::DBEdit2Exit()
 
 // ---------------------------------------------------------------- saving
 
-TfCadCli::Digitado TfCadCli::guarda() const
+void TfCadCli::recusa(const CadastroCliente::Recusa& r)
 {
-    Digitado d;
-    db::RowSet* cli = cdsCli();
-    d.novo = cli->isNull(QStringLiteral("id"));
-    for (const QString& f : cli->fieldNames())
-        if (cli->fieldDef(f)->kind == db::FieldKind::Data) d.cliente.insert(f, cli->value(f));
-    for (int r = 0; r < cdsEnde.rowCount(); ++r) d.idsEnderecos << cdsEnde.value(r, QStringLiteral("id"));
-    return d;
-}
-
-// Gives the address in row r the id, client and company given, by editing it.
-void TfCadCli::numeraEndereco(int r, const QVariant& id, const QVariant& cliente, const QVariant& empresa)
-{
-    cdsEnde.setCurrent(r);
-    cdsEnde.edit();
-    cdsEnde.setValue(QStringLiteral("id"), id);
-    if (cliente.isValid()) cdsEnde.setValue(QStringLiteral("cliente"), cliente);
-    if (empresa.isValid()) cdsEnde.setValue(QStringLiteral("empresa"), empresa);
-    cdsEnde.post();
-}
-
-// One attempt at writing the client and then its addresses (the new ones get
-// the next numbers of the company's sequence and the client's id, in grid
-// order); the caller holds the transaction.
-void TfCadCli::gravar(bool novo)
-{
-    db::RowSet* cli = cdsCli();
-    db::Query& q = dmCon->sqlTemp;
-    if (novo) {
-        const int empresa = dmCon->vEmpUser;
-        const int id = ProximoId(QStringLiteral("cliente"), QStringLiteral("id"), q,
-                                 QStringLiteral("empresa = ") + Q(empresa));
-        cli->setValue(QStringLiteral("id"), id);
-        cli->setValue(QStringLiteral("empresa"), empresa);
-        cli->setValue(QStringLiteral("senha"), HashMD5(kSenhaInicial));
-        cli->setValue(QStringLiteral("carteira"), GeraCarteira(empresa, q, 15, id, 0));
-        cli->setValue(QStringLiteral("dthcadastro"), dmCon->DataHoraServidor());
+    Dialogs::info(r.mensagem);
+    switch (r.foco) {
+    case CadastroCliente::Campo::Telefone: DBEdit4->setFocus(); break;
+    case CadastroCliente::Campo::Nascimento: JvDBDateEdit1->setFocus(); break;
+    default: DBEdit1->setFocus(); break;
     }
-    if (!cli->post()) throw db::DbError(0, QStringLiteral("Cliente não gravado."));
-    cli->applyUpdates();
-
-    const QVariant idCli = cli->value(QStringLiteral("id")), empCli = cli->value(QStringLiteral("empresa"));
-    int n = ProximoId(QStringLiteral("cendereco"), QStringLiteral("id"), q,
-                      QStringLiteral("empresa = ") + Q(empCli.toLongLong()));
-    const int atual = cdsEnde.current();
-    for (int r = 0; r < cdsEnde.rowCount(); ++r)
-        if (cdsEnde.value(r, QStringLiteral("id")).toInt() < 1) numeraEndereco(r, n++, idCli, empCli);
-    cdsEnde.setCurrent(atual);
-    cdsEnde.applyUpdates();
-}
-
-// After an attempt that did not reach the database (its transaction undone,
-// so the rows' changes are pending again): back to what the user had typed,
-// without the numbers the attempt gave.
-void TfCadCli::restaura(const Digitado& d)
-{
-    db::RowSet* cli = cdsCli();
-    if (d.novo && cli->state() != db::RowState::Insert) {
-        // The posted row goes; the client is typed in a new row again.
-        cli->cancelUpdates();
-        cli->insert();
-    } else if (!cli->isEditing()) {
-        cli->edit();
-    }
-    for (auto it = d.cliente.cbegin(); it != d.cliente.cend(); ++it) cli->setValue(it.key(), it.value());
-
-    const int atual = cdsEnde.current();
-    for (int r = 0; r < d.idsEnderecos.size() && r < cdsEnde.rowCount(); ++r)
-        if (cdsEnde.value(r, QStringLiteral("id")) != d.idsEnderecos[r]) numeraEndereco(r, d.idsEnderecos[r]);
-    cdsEnde.setCurrent(atual);
 }
 
 void TfCadCli::btSalvarClick()
 {
+    using namespace CadastroCliente;
     db::RowSet* cli = cdsCli();
-    if (!cli || !cli->isActive() || cli->current() < 0) {
-        Dialogs::info(QStringLiteral("Informe o Nome!"));
-        DBEdit1->setFocus();
-        return;
-    }
-    if (cli->asString(QStringLiteral("nome")).trimmed().isEmpty()) {
-        Dialogs::info(QStringLiteral("Informe o Nome!"));
-        DBEdit1->setFocus();
-        return;
-    }
-    if (cli->asString(QStringLiteral("telefone")).trimmed().isEmpty()) {
-        Dialogs::info(QStringLiteral("Informe o Telefone!"));
-        DBEdit4->setFocus();
-        return;
-    }
-    if (cli->isNull(QStringLiteral("dtnasc"))) {
-        Dialogs::info(QStringLiteral("Informe a Data de Nascimento!"));
-        JvDBDateEdit1->setFocus();
-        return;
-    }
+    if (!cli || !cli->isActive() || cli->current() < 0) return recusa({QStringLiteral("Informe o Nome!"), Campo::Nome});
+    if (auto r = Verifica(PedidoDe(*cli, cdsEnde, dmCon->vEmpUser))) return recusa(*r);
     // An address still being typed is finished first (or the save stops at its message).
     if (cdsEnde.isEditing() && !cdsEnde.post()) return;
     if (!cli->isEditing()) cli->edit();
 
-    const Digitado d = guarda();
-    try {
-        // Another workstation may take the same client, card or address number
-        // first: the whole unit is undone and done again with fresh numbers.
-        db::retryOnDuplicateKey([&](int tentativa) {
-            if (tentativa > 1) restaura(d);
-            db::Transaction tr(dmCon->SQLConexao);
-            gravar(d.novo);
-            tr.commit();
-            return 0;
-        });
-    } catch (...) {
-        guarded([&] { restaura(d); });
-        throw;
-    }
+    // Until the unit has stored everything the rows stay as typed: a failure
+    // leaves the window as the user had it, ready to save again.
+    const auto r = Salva(dmCon->SQLConexao, PedidoDe(*cli, cdsEnde, dmCon->vEmpUser));
+    if (const auto* recusado = std::get_if<Recusa>(&r)) return recusa(*recusado);
+    const Salvo& salvo = std::get<Salvo>(r);
+    Confirma(*cli, cdsEnde, salvo);
 
-    if (d.novo && Dialogs::confirm(QStringLiteral("Imprimir Carteirinha?"))) {
+    if (salvo.novo && Dialogs::confirm(QStringLiteral("Imprimir Carteirinha?"))) {
         TfCliente* lista = vLista ? vLista.data() : fCliente;
         if (lista) guarded([lista] { lista->acImprimirExecute(); });
     }

@@ -1,8 +1,8 @@
 #pragma once
 #include "db/RowSet.h"
+#include "screens/clients/CadastroCliente.h"
 #include "ui/Form.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -24,8 +24,9 @@ class RadioGroup;
 
 // The client registration window. It edits the current row of the client
 // list's row set (already put in insert or edit state by the list) and keeps
-// the client's addresses in its own row set, cdsEnde. Saving writes the client
-// and its addresses in one transaction.
+// the client's addresses in its own row set, cdsEnde. Saving hands both to
+// CadastroCliente, which checks them and writes them in one transaction; the
+// window then takes the numbers given back.
 class TfCadCli : public Form {
     Q_OBJECT
 public:
@@ -92,13 +93,6 @@ protected:
     bool FormKeyDown(QKeyEvent* event) override;
 
 private:
-    // What the user had typed when saving began; a failed save puts it back.
-    struct Digitado {
-        bool novo = false;
-        QHash<QString, QVariant> cliente;
-        QList<QVariant> idsEnderecos;   // grid order; below 1 for addresses not stored yet
-    };
-
     void ligaCliente();
     void cdsEndeNewRecord();
     bool cdsEndeBeforePost();
@@ -107,10 +101,7 @@ private:
     void abreEnderecos();
     void cancela();
     void refoca(QWidget* w);
-    Digitado guarda() const;
-    void numeraEndereco(int r, const QVariant& id, const QVariant& cliente = {}, const QVariant& empresa = {});
-    void gravar(bool novo);
-    void restaura(const Digitado& d);
+    void recusa(const CadastroCliente::Recusa& r);
 
     db::RowSet* m_ligado = nullptr;
     QList<ui::FieldBinding*> m_ligacoes;

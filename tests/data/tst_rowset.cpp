@@ -218,6 +218,60 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, deleteStatement("item", {}));
     }
 
+    // A service writes the changes in its own statements from what the set
+    // gives (values now with an edit in progress, values read, removed keys),
+    // then merges the log: nothing is pending, the written values count as
+    // read (a later edit updates from them, a cancel keeps them).
+    void changesWrittenByAService()
+    {
+        auto rs = openItems();
+        QVERIFY(rs->locate("id", 2));
+        rs->remove();
+        rs->append();
+        rs->setValue("id", 8);
+        rs->setValue("empresa", 1);
+        rs->setValue("nome", "NOVO");
+        QVERIFY(rs->post());
+        QVERIFY(rs->locate("id", 1));
+        rs->edit();
+        rs->setValue("nome", "BANANA PRATA");
+
+        const Columns agora = rs->rowValues(rs->current()), lidos = rs->originalValues(rs->current());
+        QCOMPARE(agora.size(), rs->fieldCount());
+        QCOMPARE(agora[2].name, QStringLiteral("nome"));
+        QCOMPARE(agora[2].value.toString(), QStringLiteral("BANANA PRATA"));
+        QCOMPARE(lidos[2].value.toString(), QStringLiteral("BANANA"));
+        const int novo = rs->rowCount() - 1;
+        QCOMPARE(rs->value(novo, "id").toInt(), 8);
+        QVERIFY(rs->originalValues(novo).isEmpty());
+        QCOMPARE(rs->removedKeys().size(), 1);
+        QCOMPARE(whereKeys(rs->removedKeys().first()), whereKeys({{"id", 2}, {"empresa", 1}}));
+
+        conn->exec(updateStatement("item", {{"nome", "BANANA PRATA"}}, {{"id", 1}, {"empresa", 1}}));
+        conn->exec(insertStatement("item", nonNull(rs->rowValues(novo))));
+        conn->exec(deleteStatement("item", rs->removedKeys().first()));
+        writes.clear();
+        rs->mergeChangeLog();
+        QVERIFY(!rs->isEditing());
+        QVERIFY(!rs->hasChanges());
+        QVERIFY(rs->removedKeys().isEmpty());
+        rs->applyUpdates();
+        QCOMPARE(writes, QStringList());
+
+        QVERIFY(rs->locate("id", 1));
+        QCOMPARE(rs->oldValue("nome").toString(), QStringLiteral("BANANA PRATA"));
+        rs->cancelUpdates();
+        QCOMPARE(column(*rs, "nome"), (QStringList{"BANANA PRATA", "abacaxi", "NOVO"}));
+        QVERIFY(rs->locate("id", 8));
+        rs->edit();
+        rs->setValue("qtd", 4);
+        rs->applyUpdates();
+        QCOMPARE(writes, QStringList{updateStatement("item", {{"qtd", 4}}, {{"id", 8}, {"empresa", 1}})});
+        QCOMPARE(conn->scalar("SELECT group_concat(concat(id, nome, coalesce(qtd, '')) ORDER BY id) FROM item "
+                              "WHERE empresa = 1").toString(),
+                 QStringLiteral("1BANANA PRATA3,3abacaxi7,8NOVO4"));
+    }
+
     // A refused change stays pending with those after it; the set stays usable.
     void applyStopsAtFirstError()
     {
