@@ -459,7 +459,7 @@ CREATE TABLE `finternamento` (
   `dthalt`         DATETIME     NULL,
   `cartaosus`      VARCHAR(45)  NULL,
   PRIMARY KEY (`id`, `empresa`),
-  KEY `ix_finternamento_id` (`id`)
+  UNIQUE KEY `ux_finternamento_id` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 DROP TABLE IF EXISTS `pmedica`;
@@ -478,7 +478,7 @@ CREATE TABLE `pmedica` (
   `usualt`      INT          NULL,
   `dthalt`      DATETIME     NULL,
   PRIMARY KEY (`id`, `empresa`),
-  KEY `ix_pmedica_id` (`id`)
+  UNIQUE KEY `ux_pmedica_id` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 DROP TABLE IF EXISTS `itpmedica`;

@@ -109,6 +109,9 @@ std::optional<Recusa> Verifica(const db::RowSet& cabecalho)
 
 namespace {
 
+// Attempts at a save whose number other stations keep taking first.
+constexpr int MaxTentativas = 10;
+
 // Sets the line in row r to the values given, storing it without an alteration stamp.
 void renumera(db::RowSet& linhas, int r, const QVariant& id, const QVariant& empresa, const QVariant& pmedica,
               bool& vAltItem)
@@ -161,25 +164,32 @@ bool Grava(db::Connection& conn, db::RowSet& cabecalho, db::RowSet& linhas, cons
         linhas.setCurrent(atual);
     };
 
-    try {
-        return db::retryOnDuplicateKey([&](int tentativa) {
-            if (tentativa > 1) restaura();
+    // Inside a caller's transaction a failure is the caller's to undo and redo.
+    const int tentativas = conn.inTransaction() ? 1 : MaxTentativas;
+    for (int n = 1;; ++n) {
+        try {
             db::Transaction tr(conn);
             const bool novo = Formularios::PreparaCabecalho(conn, cabecalho, QStringLiteral("pmedica"), c);
             const QVariant id = cabecalho.value(QStringLiteral("id"));
             const QVariant empresa = cabecalho.value(QStringLiteral("empresa"));
-            const int n = int(db::nextId(conn, QStringLiteral("itpmedica"), QStringLiteral("id"),
-                                         QStringLiteral("pmedica=") + Q(id.toString())));
-            NumeraLinhas(linhas, n, empresa, id, vAltItem);
+            const int linha = int(db::nextId(conn, QStringLiteral("itpmedica"), QStringLiteral("id"),
+                                             QStringLiteral("pmedica=") + Q(id.toString())));
+            NumeraLinhas(linhas, linha, empresa, id, vAltItem);
             if (!cabecalho.post()) throw db::DbError(0, QStringLiteral("Prescrição não gravada."));
             cabecalho.applyUpdates();
             linhas.applyUpdates();
             tr.commit();
             return novo;
-        });
-    } catch (...) {
-        restaura();
-        throw;
+        } catch (const db::DbError& e) {
+            restaura();
+            // The number taken by another station (of any company: numbers
+            // are unique over the table), or a deadlock: the whole unit again.
+            if (!(e.isDuplicateKey() || e.code() == 1213) || n >= tentativas) throw;
+        } catch (...) {
+            restaura();
+            throw;
+        }
+        db::pauseAfterClash(n);
     }
 }
 

@@ -59,8 +59,8 @@ void NumeraLinhas(db::RowSet& linhas, int n, const QVariant& empresa, const QVar
 
 // Saves the prescription (no line being edited): the header's number or alteration stamp, the line
 // numbers, then the header and the lines written in one transaction. Another
-// station taking the same number first makes the whole unit run again with
-// fresh numbers. When writing fails nothing is kept: the header is back as
+// station, of any company, taking the same number first (or a deadlock) makes
+// the whole unit run again with fresh numbers. When writing fails nothing is kept: the header is back as
 // the user left it (being edited), the lines carry their old numbers and are
 // all still pending, and the error is rethrown. Returns true for a new one.
 bool Grava(db::Connection& conn, db::RowSet& cabecalho, db::RowSet& linhas, const Formularios::Carimbo& c,

@@ -158,15 +158,25 @@ private slots:
         QCOMPARE(rs.asString("nusualt"), QStringLiteral("Juliana Costa"));
     }
 
-    // Another station stores the number about to be used: the sheet takes the next one.
+    // Another station, of this company or another one, stores the number
+    // about to be used: the sheet takes the next one (numbers run over all
+    // companies, so no two sheets share one).
+    void numeroTomado_data()
+    {
+        QTest::addColumn<int>("empresa");
+        QTest::newRow("same company") << 1;
+        QTest::newRow("another company") << 3;
+    }
     void numeroTomado()
     {
+        QFETCH(int, empresa);
         conn->exec(QStringLiteral("delete from finternamento"));
         conn->exec("insert into finternamento (id, empresa, nome, empcad, usucad) values (1, 1, 'A', 1, 1)");
         AoEnviar gancho;
         gancho.inicio = QStringLiteral("INSERT INTO finternamento");
         gancho.acao = [&] {
-            outra->exec("insert into finternamento (id, empresa, nome, empcad, usucad) values (2, 1, 'OUTRA', 1, 1)");
+            outra->exec(QStringLiteral("insert into finternamento (id, empresa, nome, empcad, usucad) "
+                                       "values (2, %1, 'OUTRA', %1, 1)").arg(empresa));
         };
         conn->setHook(&gancho);
         db::RowSet rs(conn);

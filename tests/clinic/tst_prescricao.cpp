@@ -1,7 +1,9 @@
 // Medical prescriptions: numbering the lines at save, the line stamps, the
-// header and lines written all or nothing (a cut at each statement of the
-// save, a number taken by another station), then the list and the record
-// window driven offscreen.
+// header and lines written all or nothing (a statement refused, the network
+// cut at each command, a number taken by another station, stations of several
+// companies racing), then the list and the record window driven offscreen.
+#include "support/FaultProxy.h"
+#include "support/Stations.h"
 #include "support/TestApp.h"
 
 #include "ui/Dialogs.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <stdexcept>
 
 namespace {
 
@@ -47,6 +50,28 @@ public:
         send();
     }
 };
+
+// A new prescription of the company with two lines, saved on conn as the
+// record window saves it.
+void salvaNova(db::Connection& conn, int empresa, const QString& nome)
+{
+    db::RowSet cab(&conn), lin(&conn);
+    PrescricaoMedica::DeclaraCampos(cab, nullptr);
+    PrescricaoMedica::DeclaraCamposLinha(lin, nullptr);
+    cab.open(PrescricaoMedica::SqlAbertura(PrescricaoMedica::SqlLista));
+    cab.insert();
+    cab.setValue(QStringLiteral("nome"), nome);
+    lin.open(PrescricaoMedica::SqlLinhasDa(PrescricaoMedica::SqlLinhas, QVariant()));
+    const Formularios::Carimbo c{empresa, 1, QDateTime::currentDateTime()};
+    for (const char* texto : {"DIPIRONA", "SORO"}) {
+        lin.append();
+        PrescricaoMedica::PreencheNovaLinha(lin, cab, c);
+        lin.setValue(QStringLiteral("prescricao"), QString::fromLatin1(texto));
+        if (!lin.post()) throw std::runtime_error("line refused");
+    }
+    bool alt = true;
+    PrescricaoMedica::Grava(conn, cab, lin, c, alt);
+}
 
 } // namespace
 
@@ -199,16 +224,27 @@ private slots:
         }
     }
 
-    // Another station (of another company, say) stores the prescription number
-    // about to be used: the whole save runs again with the next one.
+    // Another station, of this company or another one, stores the
+    // prescription number about to be used: the whole save runs again with
+    // the next one, and no two prescriptions share a number (their lines are
+    // found by it).
+    void numeroTomado_data()
+    {
+        QTest::addColumn<int>("empresa");
+        QTest::newRow("same company") << 1;
+        QTest::newRow("another company") << 3;
+    }
     void numeroTomado()
     {
+        QFETCH(int, empresa);
         conn->exec("insert into pmedica (id, empresa, nome, empcad, usucad) values (1, 1, 'A', 1, 1)");
         Gancho g;
         g.inicio = QStringLiteral("INSERT INTO pmedica");
         g.antes = [&] {
-            outra->exec("insert into pmedica (id, empresa, nome, empcad, usucad) values (2, 1, 'OUTRA', 1, 1)");
-            outra->exec("insert into itpmedica (id, empresa, pmedica, prescricao, empcad, usucad) values (1, 1, 2, 'X', 1, 1)");
+            outra->exec(QStringLiteral("insert into pmedica (id, empresa, nome, empcad, usucad) values (2, %1, 'OUTRA', %1, 2)")
+                            .arg(empresa));
+            outra->exec(QStringLiteral("insert into itpmedica (id, empresa, pmedica, prescricao, empcad, usucad) "
+                                       "values (1, %1, 2, 'X', %1, 2)").arg(empresa));
         };
         db::RowSet cab(conn), lin(conn);
         prepara(cab, lin, "MINHA", {"B", "A"});
@@ -225,6 +261,55 @@ private slots:
         QVERIFY(!lin.hasChanges());
         conn->exec("delete from pmedica");
         conn->exec("delete from itpmedica");
+    }
+
+    // The network cut before and after each command of saving a new
+    // prescription with two lines (through a journaled connection): header,
+    // lines and journal rows are stored together or not at all, the caller is
+    // told which, and the same save goes through on a fresh connection.
+    void corteEmCadaComando()
+    {
+        FaultProxy proxy(app->db());
+        FaultUnit u;
+        u.name = QStringLiteral("prescrição");
+        u.tables = {QStringLiteral("pmedica"), QStringLiteral("itpmedica")};
+        u.prepare = [](db::Connection& d) {
+            d.exec(QStringLiteral("delete from pmedica"));
+            d.exec(QStringLiteral("delete from itpmedica"));
+        };
+        u.run = [](db::Connection& c) { salvaNova(c, 1, QStringLiteral("MARIA")); };
+        const FaultReport r = cutAtEveryCommand(app->db(), proxy, u);
+        qInfo("%s", qPrintable(r.summary()));
+        QVERIFY2(r.ok(), qPrintable(r.summary()));
+        QVERIFY(r.landed > 0);
+        QVERIFY(r.notLanded > 0);
+        u.prepare(*conn);
+    }
+
+    // Stations of four companies saving new prescriptions at once: every
+    // prescription stored with its own number and exactly its own two lines,
+    // the journal without a gap.
+    void estacoes()
+    {
+        constexpr int kEstacoes = 4, kVezes = 10;
+        conn->exec("delete from pmedica");
+        conn->exec("delete from itpmedica");
+        conn->exec("delete from logsync");
+        const RaceReport r = race(app->db(), kEstacoes, kVezes, [](db::Connection& c, int estacao, int i) {
+            salvaNova(c, 1 + estacao, QStringLiteral("PACIENTE %1-%2").arg(estacao).arg(i));
+        });
+        qInfo("%s", qPrintable(r.summary()));
+        QVERIFY2(r.refused == 0 && r.errors.isEmpty(), qPrintable(r.summary()));
+        QCOMPARE(um("select concat(count(*), '/', count(distinct id), '/', max(id)) from pmedica").toString(),
+                 QStringLiteral("%1/%1/%1").arg(kEstacoes * kVezes));
+        // Each number's lines belong to its one prescription, two of them.
+        QCOMPARE(um("select count(*) from pmedica p where (select count(*) from itpmedica i where i.pmedica = p.id) = 2 "
+                    "and not exists (select 1 from itpmedica i where i.pmedica = p.id and i.empresa <> p.empresa)").toInt(),
+                 kEstacoes * kVezes);
+        QCOMPARE(journalGap(*conn), QString());
+        conn->exec("delete from pmedica");
+        conn->exec("delete from itpmedica");
+        conn->exec("delete from logsync");
     }
 
     // ---------------------------------------------------------------- the windows

@@ -303,10 +303,17 @@ void TstSchema::cardAndBarcodeAreUnique_data()
     QTest::newRow("client id within company")
         << "insert into cliente (id, empresa, nome) values (7, 1, 'A')"
         << "insert into cliente (id, empresa, nome) values (7, 1, 'B')";
+    // One numbering over every company: a prescription's lines are found by its number alone.
+    QTest::newRow("sheet number across companies")
+        << "insert into finternamento (id, empresa, nome) values (4, 1, 'A')"
+        << "insert into finternamento (id, empresa, nome) values (4, 2, 'B')";
+    QTest::newRow("prescription number across companies")
+        << "insert into pmedica (id, empresa, nome) values (4, 1, 'A')"
+        << "insert into pmedica (id, empresa, nome) values (4, 2, 'B')";
 }
 
 // A clash between two workstations must come back as a duplicate key (1062), so
-// the writer can draw a new number; same id in another company is fine.
+// the writer can draw a new number; the same client id in another company is fine.
 void TstSchema::cardAndBarcodeAreUnique()
 {
     QFETCH(QString, first);
@@ -319,7 +326,8 @@ void TstSchema::cardAndBarcodeAreUnique()
         code = e.code();
     }
     m_conn->exec(QStringLiteral("delete from cliente"));
-    m_conn->exec(QStringLiteral("delete from atendimento"));
+    for (const char* t : {"atendimento", "finternamento", "pmedica"})
+        m_conn->exec(QStringLiteral("delete from ") + QLatin1String(t));
     QCOMPARE(code, 1062u);
     m_conn->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (7, 1, 'A')"));
     m_conn->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (7, 2, 'A')"));
