@@ -14,6 +14,7 @@
 namespace EmissaoFicha {
 
 const QString MsgCliente = QStringLiteral("Informe o Cliente!");
+const QString MsgClienteNaoLocalizado = QStringLiteral("Cliente não localizado!");
 const QString MsgAgendamento = QStringLiteral("Informe o Agendamento!");
 const QString MsgHorario =
     QStringLiteral("O horário escolhido não está mais disponível, selecione outro horário!");
@@ -39,7 +40,9 @@ QString condicaoEmpresa(int empresa)
 
 std::optional<Recusa> verificaTela(const Pedido& p)
 {
-    if (p.carteira.trimmed().isEmpty() || p.cliente == 0) return Recusa{MsgCliente, Campo::Carteira};
+    if (p.carteira.trimmed().isEmpty()) return Recusa{MsgCliente, Campo::Carteira};
+    // A card that matched no client would issue a voucher to nobody.
+    if (p.cliente == 0) return Recusa{MsgClienteNaoLocalizado, Campo::Carteira};
     if (p.itens.isEmpty()) return Recusa{MsgAgendamento, Campo::Agendamento};
     return std::nullopt;
 }

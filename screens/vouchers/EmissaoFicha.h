@@ -71,13 +71,14 @@ struct Emitida {
 
 // The messages.
 extern const QString MsgCliente;       // "Informe o Cliente!"
+extern const QString MsgClienteNaoLocalizado;   // a card typed that found no client
 extern const QString MsgAgendamento;   // "Informe o Agendamento!"
 extern const QString MsgHorario;       // the slot was taken meanwhile
 extern const QString MsgCaixa;         // "Abra o Caixa para prosseguir."
 extern const QString MsgPedidoFinalizado;
 
-// The checks before the payment, in this order: the client, the items, every
-// slot still free, an open cash register of the user. The first that fails is
+// The checks before the payment, in this order: a card typed, a client found
+// for it, the items, every slot still free, an open cash register of the user. The first that fails is
 // returned.
 std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p);
 

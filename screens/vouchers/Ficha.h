@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <optional>
 
 // The voucher being entered at the counter, free of widgets: the voucher as a
 // plain value, the entry rules (card typing, one partner and physician per
@@ -81,22 +80,5 @@ QString SqlPedido(int pedido, int empresa);
 Pagamento::Plano LePlano(db::Connection& conn, int plano, int empresa);
 // True when the plan has instalment rows (a credit plan).
 bool PlanoAPrazo(db::Connection& conn, int plano, int empresa);
-
-// ---- checks before the payment
-
-enum class Campo { Nenhum, Carteira, Agendamento, Grade };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
-
-// Whether a non-cancelled voucher already holds the item's slot.
-QString SqlHorarioOcupado(int empresa, const Item& item);
-QString SqlCaixaAberto(int empresa, int usuario);
-
-// The refusals before the payment, in order: no client card, a card that
-// found no client, no item, a slot
-// taken meanwhile, no open cash register period.
-std::optional<Recusa> Verifica(db::Connection& conn, const Voucher& v);
 
 } // namespace Ficha

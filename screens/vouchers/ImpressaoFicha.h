@@ -36,7 +36,8 @@ QVariant Variavel(const QString& nome, const QString& vWhe, const db::Connection
 // Prints (or previews) each printout in turn with the report component, its
 // variables answered by Variavel. rotulo is called with the printout's name
 // before it prints and with an empty text at the end (also after an error).
-// vNomRel are the template paths of the data module.
+// vNomRel are the template paths of the data module; a template that cannot
+// be read throws std::runtime_error, as a report that fails throws DbError.
 void Imprime(ReportEngine& rel, const QStringList& vNomRel, const QList<Impresso>& impressos, const QString& vWhe,
              bool preview, QWidget* parent = nullptr, const std::function<void(const QString&)>& rotulo = {});
 

@@ -92,17 +92,6 @@ EmissaoFicha::Pedido pedidoDe(const Ficha::Voucher& v)
     return p;
 }
 
-Ficha::Campo campoDe(EmissaoFicha::Campo c)
-{
-    switch (c) {
-    case EmissaoFicha::Campo::Carteira: return Ficha::Campo::Carteira;
-    case EmissaoFicha::Campo::Agendamento: return Ficha::Campo::Agendamento;
-    case EmissaoFicha::Campo::Itens: return Ficha::Campo::Grade;
-    case EmissaoFicha::Campo::Nenhum: break;
-    }
-    return Ficha::Campo::Nenhum;
-}
-
 } // namespace
 
 TfFicha::TfFicha(QWidget* parent) : Form(parent)
@@ -385,7 +374,9 @@ void TfFicha::FormShow()
     mostraTotal();
     JvDBComboEdit1->setFocus();
 
-    if (dmCon->vIDPedido != 0) {
+    // Taken once: an order chosen later elsewhere never becomes this voucher's.
+    m_pedido = dmCon->vIDPedido;
+    if (m_pedido != 0) {
         PreenchePedido();
         if (isVisible() && vClose) btConcluir->setFocus();
     }
@@ -394,7 +385,7 @@ void TfFicha::FormShow()
 void TfFicha::PreenchePedido()
 {
     db::Query q(dmCon->SQLConexao);
-    q.open(Ficha::SqlPedido(dmCon->vIDPedido, dmCon->vEmpUser));
+    q.open(Ficha::SqlPedido(m_pedido, dmCon->vEmpUser));
     if (q.eof()) return;
     lbPedido->setText(QStringLiteral("Pedido ") + q.field(QStringLiteral("empresa")).toString() + QLatin1Char('.')
                       + q.field(QStringLiteral("id")).toString());
@@ -439,9 +430,17 @@ void TfFicha::FormCloseQuery(bool& canClose)
     vClose = false;
 }
 
+void TfFicha::Descarta()
+{
+    if (cdsCad.isEditing()) cdsCad.cancel();
+    vClose = false;
+    closeForm();
+}
+
 void TfFicha::FormClose()
 {
     dmCon->vIDPedido = 0;
+    m_pedido = 0;
     vCliTip = vCliEmp = vCliID = 0;
     lbPedido->hide();
     lbPedido->clear();
@@ -746,7 +745,7 @@ Ficha::Voucher TfFicha::Voucher() const
     Ficha::Voucher v;
     v.empresa = dmCon->vEmpUser;
     v.usuario = dmCon->vIdUser;
-    v.pedido = dmCon->vIDPedido;
+    v.pedido = m_pedido;
     v.cliTip = vCliTip;
     v.cliEmp = vCliEmp;
     v.cliID = vCliID;
@@ -786,14 +785,14 @@ Ficha::Voucher TfFicha::Voucher() const
     return v;
 }
 
-void TfFicha::recusa(const Ficha::Recusa& r)
+void TfFicha::recusa(const EmissaoFicha::Recusa& r)
 {
     Dialogs::info(r.mensagem);
     switch (r.foco) {
-    case Ficha::Campo::Carteira: JvDBComboEdit1->setFocus(); break;
-    case Ficha::Campo::Agendamento: btAgendamento->setFocus(); break;
-    case Ficha::Campo::Grade: JvDBGrid1->setFocus(); break;
-    case Ficha::Campo::Nenhum: break;
+    case EmissaoFicha::Campo::Carteira: JvDBComboEdit1->setFocus(); break;
+    case EmissaoFicha::Campo::Agendamento: btAgendamento->setFocus(); break;
+    case EmissaoFicha::Campo::Itens: JvDBGrid1->setFocus(); break;
+    case EmissaoFicha::Campo::Nenhum: break;
     }
 }
 
@@ -804,7 +803,7 @@ void TfFicha::btConcluirClick()
     if (cdsCad.asString(QStringLiteral("carteira")).trimmed() != m_carteiraBuscada) {
         if (!BuscaCliente() && !m_carteiraBuscada.isEmpty()) return;
     }
-    if (auto r = Ficha::Verifica(dmCon->SQLConexao, Voucher())) return recusa(*r);
+    if (auto r = EmissaoFicha::Verifica(dmCon->SQLConexao, pedidoDe(Voucher()))) return recusa(*r);
 
     btCancelar->setEnabled(false);
     btConcluir->setEnabled(false);
@@ -833,7 +832,7 @@ void TfFicha::Grava()
     }
     if (const auto* r = std::get_if<EmissaoFicha::Recusa>(&resultado)) {
         DesfazPagamento();
-        return recusa(Ficha::Recusa{r->mensagem, campoDe(r->foco)});
+        return recusa(*r);
     }
     const auto& emitida = std::get<EmissaoFicha::Emitida>(resultado);
     vWhe = emitida.vWhe;

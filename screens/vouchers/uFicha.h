@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/Form.h"
 #include "db/RowSet.h"
+#include "screens/vouchers/EmissaoFicha.h"
 #include "screens/vouchers/Ficha.h"
 
 class QAction;
@@ -73,6 +74,10 @@ public:
     // and leaves the voucher on screen with nothing written.
     void Grava();
 
+    // Abandons the voucher being entered, without the closing question, and
+    // closes the screen (the order list's choice to start another one).
+    void Descarta();
+
     // ---- the filling contract and the steps other screens share
     void AbreParceiro(int parceiro, int agenda, int medico, int medico2);
     void FechaParceiro();
@@ -120,8 +125,9 @@ private:
     void mostraTotal();
     void mostraCliente();
     void mostraParceiro();
-    void recusa(const Ficha::Recusa& r);
+    void recusa(const EmissaoFicha::Recusa& r);
     QString m_carteiraBuscada;   // the card of the last lookup
+    int m_pedido = 0;            // the order this voucher is made from (0: none)
 };
 
 extern TfFicha* fFicha;

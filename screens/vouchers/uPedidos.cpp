@@ -4,6 +4,7 @@
 #include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
 #include "screens/vouchers/ListasSql.h"
+#include "screens/vouchers/uFicha.h"
 #include "ui/BoundEditors.h"
 
 #include <QHeaderView>
@@ -52,6 +53,9 @@ TfPedidos::~TfPedidos()
     if (fPedidos == this) fPedidos = nullptr;
 }
 
+const QString TfPedidos::MsgDescartaVoucher =
+    QStringLiteral("Há um voucher em andamento. Deseja descartá-lo e abrir o pedido selecionado?");
+
 void TfPedidos::AbreLista()
 {
     vSql = ListasSql::pedidosBase();
@@ -78,6 +82,13 @@ void TfPedidos::AbrePedido()
     if (!cdsCad.isActive() || cdsCad.isEmpty()) {
         Dialogs::info(QStringLiteral("Não há nenhum pedido selecionado."));
         return;
+    }
+    // A voucher being entered never takes another order: the clerk either
+    // discards it to start this one, or keeps it and the order waits.
+    if (fFicha && fFicha->isVisible()) {
+        if (!Dialogs::confirm(MsgDescartaVoucher)) return;
+        fFicha->Descarta();
+        if (fFicha->isVisible()) return;
     }
     dmCon->vIDPedido = cdsCad.asInt(QStringLiteral("id"));
     for (const TelaRegistrada& t : TelasRegistradas())

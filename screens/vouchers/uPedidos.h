@@ -12,9 +12,12 @@ public:
     ~TfPedidos() override;
 
     static constexpr const char* ArquivoLayout = "pedidos.col";
+    // Asked when an order is opened while a voucher is being entered.
+    static const QString MsgDescartaVoucher;
 
     void btPesquisarClick() override;
-    // Opens the current order in the voucher entry.
+    // Opens the current order in the voucher entry; a voucher already being
+    // entered is discarded first when the clerk agrees, else nothing happens.
     virtual void AbrePedido();
 
 protected:

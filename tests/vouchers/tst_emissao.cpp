@@ -194,7 +194,7 @@ private slots:
         QTest::addColumn<EmissaoFicha::Campo>("foco");
         QTest::newRow("pronto") << "" << "" << "" << Campo::Nenhum;
         QTest::newRow("sem carteira") << "" << "carteira em branco" << MsgCliente << Campo::Carteira;
-        QTest::newRow("cliente não localizado") << "" << "sem cliente" << MsgCliente << Campo::Carteira;
+        QTest::newRow("cliente não localizado") << "" << "sem cliente" << MsgClienteNaoLocalizado << Campo::Carteira;
         QTest::newRow("sem itens") << "" << "sem itens" << MsgAgendamento << Campo::Agendamento;
         QTest::newRow("horário tomado") << "ocupa 0" << "" << MsgHorario << Campo::Itens;
         QTest::newRow("horário de voucher cancelado") << "ocupa 3" << "" << "" << Campo::Nenhum;

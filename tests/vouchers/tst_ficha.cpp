@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -775,6 +776,53 @@ private slots:
         QCOMPARE(f->cdsICad.rowCount(), 1);
         QCOMPARE(um("select count(*) from atendimento").toInt(), vouchers);
         QCOMPARE(um("select (select count(*) from fluxocaixa) + (select count(*) from logsync)").toInt(), 0);
+        QVERIFY(app->printed.isEmpty());
+    }
+
+    // The voucher is issued but its printout fails (the template gone, or the
+    // report's own query refused): the voucher stays issued with its credit,
+    // the clerk sees the error box, and the window closes as after a print.
+    void impressaoFalha_data()
+    {
+        QTest::addColumn<QString>("falha");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("template missing") << "modelo" << "Modelo de relatório não encontrado";
+        QTest::newRow("report query refused") << "banco" << "login";
+    }
+    void impressaoFalha()
+    {
+        QFETCH(QString, falha);
+        QFETCH(QString, mensagem);
+        const QString modelo = dm->vNomRel.value(1);
+        QVERIFY(modelo.endsWith(QStringLiteral("FichaATE.fr3")));
+        const auto volta = qScopeGuard([&] {
+            QFile::rename(modelo + QStringLiteral(".fora"), modelo);
+            if (um("select count(*) from information_schema.tables where table_schema = database() "
+                   "and table_name = 'login_fora'").toInt())
+                dm->SQLConexao.exec(QStringLiteral("rename table login_fora to login"));
+        });
+        TfFicha* f = preenchida({&kConsulta});
+        pagamento([&](TfPagFicha* p) {
+            if (falha == QLatin1String("modelo")) QVERIFY(QFile::rename(modelo, modelo + QStringLiteral(".fora")));
+            else app->db().runSql(QStringLiteral("rename table login to login_fora"));
+            p->JvDBCalcEdit1->setFocus();
+            digita(QStringLiteral("100"));
+            p->btAddPag->click();
+            p->btConcluir->click();
+        });
+        f->btConcluir->click();
+        QCoreApplication::processEvents();
+
+        QStringList erros;
+        for (const auto& c : Dialogs::recorded())
+            if (c.kind == QLatin1String("error")) erros << c.text;
+        QCOMPARE(erros.size(), 1);
+        QVERIFY2(erros.first().contains(mensagem), qPrintable(erros.first()));
+        QVERIFY(!f->isVisible());
+        QVERIFY(!f->lbPedido->isVisible());
+        QCOMPARE(um("select count(*) from atendimento where status = 0").toInt(), 1);
+        QCOMPARE(um("select count(*) from iatendimento where agenda = 500").toInt(), 1);
+        QCOMPARE(um("select concat_ws(' ', count(*), round(sum(valor), 2)) from fluxocaixa").toString(), QStringLiteral("1 100.00"));
         QVERIFY(app->printed.isEmpty());
     }
 

@@ -1,13 +1,16 @@
 // The order list driven offscreen: it opens empty, a search lists the open
 // orders addressed to the user's company newest first, and Enter on a row
-// hands the order to the voucher entry.
+// hands the order to the voucher entry, also while a voucher is being entered.
 #include "support/TestApp.h"
 
 #include "ui/Dialogs.h"
 #include "core/dCon.h"
+#include "screens/vouchers/uFicha.h"
 #include "screens/vouchers/uPedidos.h"
+#include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -59,6 +62,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        delete fFicha;
         delete fPedidos;
         app.reset();
     }
@@ -68,7 +72,11 @@ private slots:
         dm->vIDPedido = 0;
         fPedidos->show();
     }
-    void cleanup() { fPedidos->closeForm(); }
+    void cleanup()
+    {
+        if (fFicha && fFicha->isVisible()) fFicha->Descarta();
+        fPedidos->closeForm();
+    }
 
     void abreVazia()
     {
@@ -107,6 +115,59 @@ private slots:
         QTest::keyClick(fPedidos->grCad, Qt::Key_Return);
         QCOMPARE(Dialogs::messages(), QStringList{"Não há nenhum pedido selecionado."});
         QCOMPARE(dm->vIDPedido, 0);
+    }
+
+    // An order opened while a voucher is being entered: the clerk is asked.
+    // "Não" keeps the voucher as it was, with the order it came from if any;
+    // "Sim" discards it and starts the chosen order's voucher. A voucher never
+    // ends up carrying an order it was not made from.
+    void pedidoComVoucherEmAndamento_data()
+    {
+        QTest::addColumn<int>("emAndamento");   // the order of the voucher on screen; 0: opened from the menu
+        QTest::addColumn<bool>("descarta");
+        QTest::addColumn<int>("depois");        // the order of the voucher on screen afterwards
+        QTest::newRow("from an order, kept") << 1 << false << 1;
+        QTest::newRow("from an order, discarded") << 1 << true << 2;
+        QTest::newRow("from the menu, kept") << 0 << false << 0;
+        QTest::newRow("from the menu, discarded") << 0 << true << 2;
+    }
+    void pedidoComVoucherEmAndamento()
+    {
+        QFETCH(int, emAndamento);
+        QFETCH(bool, descarta);
+        QFETCH(int, depois);
+        fPedidos->btPesquisar->click();
+        if (emAndamento) {
+            QVERIFY(fPedidos->cdsCad.locate(QStringLiteral("id"), emAndamento));
+            fPedidos->AbrePedido();
+        } else {
+            AbreForm(fFicha);
+            fFicha->cdsCad.setValue(QStringLiteral("carteira"), QStringLiteral("100000001001"));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(fFicha && fFicha->isVisible());
+        const Ficha::Voucher antes = fFicha->Voucher();
+        QCOMPARE(antes.pedido, emAndamento);
+
+        Dialogs::clearRecorded();
+        QVERIFY(fPedidos->cdsCad.locate(QStringLiteral("id"), 2));
+        Dialogs::queueAnswer(descarta);
+        fPedidos->AbrePedido();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(Dialogs::messages().value(0), TfPedidos::MsgDescartaVoucher);
+        QVERIFY(fFicha->isVisible());
+        const Ficha::Voucher v = fFicha->Voucher();
+        QCOMPARE(v.pedido, depois);
+        QCOMPARE(fFicha->lbPedido->isVisible(), depois != 0);
+        if (depois) QCOMPARE(fFicha->lbPedido->text(), QStringLiteral("Pedido 1.%1").arg(depois));
+        if (!descarta) {
+            QCOMPARE(Dialogs::messages().size(), 1);
+            QCOMPARE(v.carteira, antes.carteira);
+            QCOMPARE(v.itens.size(), antes.itens.size());
+        } else {
+            QCOMPARE(v.carteira, QStringLiteral("100000002001"));     // order 2's client
+        }
     }
 
     void fechar_limpaPesquisa()
