@@ -1,0 +1,67 @@
+#include "screens/clinic/VoucherCaso.h"
+
+#include "core/uFuncoes.h"
+
+namespace VoucherCaso {
+
+namespace {
+
+constexpr int ServicoClinicaMedica = 1154;
+
+bool vazio(const QVariant& v)
+{
+    return v.isNull() || v.toInt() == 0;
+}
+
+QString data(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+} // namespace
+
+std::optional<CasoClinico::Recusa> Verifica(const CasoClinico::Tipo& t, const CasoClinico::Caso& c, int itens)
+{
+    using CasoClinico::Campo;
+    using CasoClinico::Recusa;
+    if (itens == 0) return Recusa{QStringLiteral("Não há Procedimentos para gerar o Voucher.")};
+    if (c.total <= db::Currency()) return Recusa{QStringLiteral("Não há Valores para gerar o Voucher.")};
+    if (c.id.isNull() || !c.codbarras.trimmed().isEmpty())
+        return Recusa{QStringLiteral("Não é possível gerar o Voucher.")};
+    if (!c.dtalta.isValid()) return Recusa{QStringLiteral("Informe a Data da Alta!"), Campo::DataAlta};
+    if (vazio(c.medico)) return Recusa{QStringLiteral("Informe o médico responsável."), Campo::Medico};
+    if (t.servicoNoCaso && vazio(c.servico))
+        return Recusa{QStringLiteral("Informe o Procedimento!"), Campo::Procedimento};
+    return std::nullopt;
+}
+
+int Servico(const CasoClinico::Tipo& t, const CasoClinico::Caso& c)
+{
+    return t.servicoNoCaso ? c.servico.toInt() : ServicoClinicaMedica;
+}
+
+QString SqlParceiroServico(const CasoClinico::Tipo& t, int empresa, int parceiro, int servico)
+{
+    const QString servicoTexto = t.servicoNoCaso ? QString::number(servico)
+                                                 : QStringLiteral("\"%1\" ").arg(servico);
+    return QStringLiteral("SELECT pa.id as parceiro, ps.valor, ps.comissao, pa.nome, ps.valor + ps.comissao as total, "
+                          "ps.servico, pa.fatendimento, pa.telefone FROM parceiro pa left join pservico ps on pa.id = "
+                          "ps.parceiro and ps.status = 1 left join pendereco pe on pa.id = pe.parceiro where ps.status = "
+                          "\"1\" and pe.empresa = ")
+        + QString::number(empresa) + QStringLiteral(" and ps.servico = ") + servicoTexto + QStringLiteral(" and pa.id = ")
+        + QString::number(parceiro) + QStringLiteral(" group by pa.id order by pa.id; ");
+}
+
+Divisao Divide(const CasoClinico::Tipo& t, const QList<Parcela>& itens, db::Currency total)
+{
+    db::Currency parceiro, clinica;
+    for (const Parcela& p : itens) (t.tiposClinica.contains(p.tipo) ? clinica : parceiro) += p.valor;
+    return {Arredonda(parceiro), Arredonda(clinica), Arredonda(total)};
+}
+
+QString Observacao(const CasoClinico::Tipo& t, const QDate& dtint, const QDate& dtalta)
+{
+    return QStringLiteral("Data do Internamento: ") + data(dtint) + t.rotuloAltaObservacao + data(dtalta);
+}
+
+} // namespace VoucherCaso

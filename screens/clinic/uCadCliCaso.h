@@ -1,0 +1,136 @@
+#pragma once
+#include "screens/clinic/CadFormulario.h"
+#include "screens/clinic/CasoClinico.h"
+
+#include "db/RowSet.h"
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TfCliCaso;
+namespace ui {
+class CalcEdit;
+class DateEdit;
+class DbGrid;
+class RadioGroup;
+}
+
+// The record of a clinic case (medical or surgical, as its Tipo says): edits
+// the current row of its case list and keeps the case's items in its own
+// cache, cdsItem, written with the case when it is saved. Once a voucher was
+// issued for the case (codbarras) it can no longer be saved. "Gerar Voucher"
+// bills a saved case through the voucher entry screen.
+class TfCadCliCaso : public TfCadFormulario {
+    Q_OBJECT
+public:
+    TfCadCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent = nullptr);
+    ~TfCadCliCaso() override;
+
+    // The record window of a kind, created when first needed.
+    static TfCadCliCaso* De(const CasoClinico::Tipo& tipo);
+
+    const CasoClinico::Tipo& tipo() const { return m_tipo; }
+    TfCliCaso* lista() const;
+
+    // Written by the slot chooser while voucher generation waits for it.
+    bool vGerGuia = false;
+    int vIDAgenda = 0;
+
+    // ---- header
+    QLineEdit* JvDBComboEdit1;          // card number (SpeedButton1 searches)
+    QLabel* DBText3;                    // client name
+    QLabel* DBText4;                    // card number
+    QLineEdit* JvDBComboEdit2;          // partner id, never edited
+    QLabel* Label6;                     // partner name
+    ui::RadioGroup* DBRadioGroup1;      // accommodation
+    ui::DateEdit* JvDBDateEdit1;        // dtint
+    ui::DateEdit* JvDBDateEdit2;        // dtalta
+    QLabel* DBText5;                    // codbarras
+    QComboBox* JvDBLookupCombo1;        // medico
+    QComboBox* lkMedico2Caso;           // medico2, physicians of the chosen partner
+    QComboBox* lkProcedimento = nullptr;   // surgical: the case's servico
+    QPushButton* btGerarGuia;
+    QLabel* DBText1;                    // total
+    QLabel* DBText2;                    // id
+    QPlainTextEdit* DBMemo1;            // observacao
+
+    // ---- items
+    QTabWidget* pgItens;
+    ui::RadioGroup* DBRadioGroup2;      // item type
+    QLabel* lbOutros;
+    QLineEdit* edOutros;                // descricao
+    QLabel* lbMedico;
+    QComboBox* lkMedico;
+    QLabel* lbMedico2;
+    QComboBox* lkMedico2;
+    QLabel* lbServico = nullptr;
+    QComboBox* lkServico = nullptr;     // medical only
+    QLabel* lbValor;
+    ui::CalcEdit* edValor;
+    QPushButton* btNItem;
+    QPushButton* btSItem;
+    QPushButton* btEItem;
+    QPushButton* btCItem;
+    QPushButton* btDItem;
+    ui::DbGrid* JvDBGrid1;
+
+    db::RowSet cdsItem;
+    db::RowSet sdsMedico, sdsMedico2, sdsMedico3, sdsMedico4, sdsMedico5, sdsMedico6;
+    db::RowSet sdsServico, sdsServico2, sdsParceiro, sdsCliente;
+
+    void JvDBComboEdit1ButtonClick();
+    bool JvDBComboEdit1Exit();
+    void JvDBComboEdit2Exit();
+    void btNItemClick();
+    void btSItemClick();
+    void btEItemClick();
+    void btCItemClick();
+    void btDItemClick();
+    void btSalvarClick();
+    void btGerarGuiaClick();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool FormKeyDown(QKeyEvent* event) override;
+    void ligaCampos(db::RowSet* rows) override;
+
+private:
+    void montaCabecalho();
+    void montaItens();
+    void declaraItens();
+    void cdsItemNewRecord();
+    bool cdsItemBeforePost();
+    void cdsItemAfterPost();
+    void DBRadioGroup2Click();
+    void dsItemDataChange();
+    void lkServicoExit();
+    void pControla();
+    void mostraTotal();
+    void recusa(const CasoClinico::Recusa& r);
+    QWidget* campo(CasoClinico::Campo c) const;
+    void restringeMedicos(db::RowSet& lista, const QVariant& parceiro, QVariant& atual);
+
+    const CasoClinico::Tipo& m_tipo;
+    QGridLayout* m_cabecalho = nullptr;
+    QVariant m_parceiroCaso, m_parceiroItem;   // the partners whose physicians are listed
+};
+
+class TfCadCliMed : public TfCadCliCaso {
+    Q_OBJECT
+public:
+    explicit TfCadCliMed(QWidget* parent = nullptr) : TfCadCliCaso(CasoClinico::Medica(), parent) {}
+};
+
+class TfCadCliCir : public TfCadCliCaso {
+    Q_OBJECT
+public:
+    explicit TfCadCliCir(QWidget* parent = nullptr) : TfCadCliCaso(CasoClinico::Cirurgica(), parent) {}
+};
+
+extern TfCadCliMed* fCadCliMed;
+extern TfCadCliCir* fCadCliCir;
