@@ -107,7 +107,8 @@ TfCadCliCaso::TfCadCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent) : TfC
     for (db::RowSet* rs : {&cdsItem, &sdsMedico, &sdsMedico2, &sdsMedico3, &sdsMedico4, &sdsMedico5, &sdsMedico6,
                            &sdsServico, &sdsServico2, &sdsParceiro, &sdsCliente})
         rs->setConnection(conn);
-    for (db::RowSet* rs : {&sdsMedico, &sdsMedico2, &sdsMedico3, &sdsMedico6}) rs->setSql(CasoClinico::SqlParceiros);
+    for (db::RowSet* rs : {&sdsMedico, &sdsMedico2, &sdsMedico3}) rs->setSql(CasoClinico::SqlParceiros);
+    sdsMedico6.setSql(CasoClinico::SqlMedicos);
     for (db::RowSet* rs : {&sdsServico, &sdsServico2}) {
         rs->setSql(CasoClinico::SqlServicos);
         rs->addField(QStringLiteral("total"), db::FieldType::Currency);
