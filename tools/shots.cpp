@@ -20,6 +20,7 @@
 #include "screens/clinic/CadFormulario.h"
 #include "screens/clinic/Formularios.h"
 #include "screens/clinic/uCadPreMedica.h"
+#include "screens/clinic/uCliCaso.h"
 #include "screens/clinic/uFicInternamento.h"
 #include "screens/clinic/uForms.h"
 #include "screens/clinic/uPreMedica.h"
@@ -133,6 +134,8 @@ QString fileFor(const QAction* action)
     if (n == QLatin1String("acLisPar")) return QStringLiteral("parceiros.png");
     if (n == QLatin1String("acMedicamentos")) return QStringLiteral("farmacia.png");
     if (n == QLatin1String("acFicha")) return QStringLiteral("voucher-novo.png");
+    if (n == QLatin1String("acCliMed")) return QStringLiteral("clinica-medica.png");
+    if (n == QLatin1String("acCliCir")) return QStringLiteral("clinica-cirurgica.png");
     return n.mid(2).toLower() + QStringLiteral(".png");
 }
 
@@ -367,6 +370,22 @@ void addMenuScreen(QAction* action)
         add(QStringLiteral("partner search shot"), 900, [] {
             grab(QStringLiteral("lista.png"));
             fLisPar->closeForm();
+        });
+    } else if (n == QLatin1String("acCliMed") || n == QLatin1String("acCliCir")) {
+        // The record of a case with its items (Editar on it), closed with Cancelar.
+        const bool medica = n == QLatin1String("acCliMed");
+        auto lista = [medica]() -> TfCliCaso* { return medica ? static_cast<TfCliCaso*>(fCliMed) : fCliCir; };
+        add(n + QStringLiteral(" record"), 300, [lista] {
+            lista()->cdsCad.locate(QStringLiteral("id"), 1);
+            lista()->acEditar->trigger();
+        });
+        add(n + QStringLiteral(" record shot"), 1200, [medica] {
+            grab(medica ? QStringLiteral("cadastro-clinica-medica.png") : QStringLiteral("cadastro-clinica-cirurgica.png"));
+            if (auto* w = qobject_cast<TfCadFormulario*>(QApplication::activeModalWidget())) w->btCancelar->click();
+        });
+        add(n + QStringLiteral(" closed"), 300, [lista] {
+            closeModal();
+            lista()->closeForm();
         });
     } else if (n == QLatin1String("acFormularios")) {
         addFormsScreens();

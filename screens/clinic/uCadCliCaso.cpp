@@ -255,12 +255,13 @@ void TfCadCliCaso::montaItens()
         v->addWidget(w);
         editor->addLayout(v, stretch);
     };
-    coluna(lbOutros, edOutros, 2);
-    coluna(lbMedico, lkMedico, 2);
-    coluna(lbMedico2, lkMedico2, 2);
-    if (lkServico) coluna(lbServico, lkServico, 2);
+    edOutros->setMinimumWidth(260);
+    coluna(lbOutros, edOutros, 0);
+    coluna(lbMedico, lkMedico, 0);
+    coluna(lbMedico2, lkMedico2, 0);
+    if (lkServico) coluna(lbServico, lkServico, 0);
     coluna(lbValor, edValor, 0);
-    editor->addStretch(0);
+    editor->addStretch(1);
     auto* caixaEditor = new QWidget(aba);
     caixaEditor->setMinimumHeight(48);
     caixaEditor->setLayout(editor);
@@ -283,11 +284,11 @@ void TfCadCliCaso::montaItens()
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
     JvDBGrid1->setRowSet(&cdsItem);
     QVector<ui::GridColumn> colunas{
-        ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("descricao"), true, 220),
-        ui::GridColumn(m_tipo.rotuloPessoa, QStringLiteral("nmedico"), true, 220),
-        ui::GridColumn(m_tipo.rotuloPessoa2, QStringLiteral("nmedico2"), true, 200)};
+        ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("descricao"), true, 230),
+        ui::GridColumn(m_tipo.rotuloPessoa, QStringLiteral("nmedico"), true, 200),
+        ui::GridColumn(m_tipo.rotuloPessoa2, QStringLiteral("nmedico2"), true, 180)};
     if (m_tipo.servicoNoItem)
-        colunas << ui::GridColumn(QStringLiteral("Serviço"), QStringLiteral("nservico"), true, 220);
+        colunas << ui::GridColumn(QStringLiteral("Serviço"), QStringLiteral("nservico"), true, 150);
     colunas << ui::GridColumn(QStringLiteral("Valor"), QStringLiteral("valor"), true, 100, {}, {}, QStringLiteral(",0.00"));
     JvDBGrid1->setColumns(colunas);
     JvDBGrid1->horizontalHeader()->setStretchLastSection(true);

@@ -113,15 +113,15 @@ TfCliCaso::TfCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent) : TfPadCad(
         id.display = [](const QVariant& v) { return v.isNull() ? QString() : QStringLiteral("%1").arg(v.toInt(), 4, 10, QLatin1Char('0')); };
     grCad->setColumns({
         id,
-        GridColumn(tipo.rotuloCliente, QStringLiteral("nome"), true, 280),
+        GridColumn(tipo.rotuloCliente, QStringLiteral("nome"), true, 250),
         GridColumn(QStringLiteral("CPF"), QStringLiteral("cpf"), true, 110, {}, QStringLiteral("000.000.000-00")),
-        GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 130),
-        GridColumn(QStringLiteral("Tipo"), QStringLiteral("ntipo"), true, 110),
+        GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 120),
+        GridColumn(QStringLiteral("Tipo"), QStringLiteral("ntipo"), true, 100),
         GridColumn(QStringLiteral("Dt. Internamento"), QStringLiteral("dtint"), true, 110, Qt::AlignCenter, {},
                    tipo.formatoData),
         GridColumn(tipo.rotuloAltaLista, QStringLiteral("dtalta"), true, 115, Qt::AlignCenter, {}, tipo.formatoData),
-        GridColumn(QStringLiteral("Total"), QStringLiteral("total"), true, 100, {}, {}, QStringLiteral(",0.00")),
-        GridColumn(QStringLiteral("Voucher Nº"), QStringLiteral("codbarras"), true, 130),
+        GridColumn(QStringLiteral("Total"), QStringLiteral("total"), true, 95, {}, {}, QStringLiteral(",0.00")),
+        GridColumn(QStringLiteral("Voucher Nº"), QStringLiteral("codbarras"), true, 110),
     });
     grCad->horizontalHeader()->setStretchLastSection(true);
     grCad->setCellColor([this](int row, const QString&, const QVariant&) -> std::optional<QColor> {
