@@ -374,7 +374,7 @@ void addMenuScreen(QAction* action)
     } else if (n == QLatin1String("acCliMed") || n == QLatin1String("acCliCir")) {
         // The record of a case with its items (Editar on it), closed with Cancelar.
         const bool medica = n == QLatin1String("acCliMed");
-        auto lista = [medica]() -> TfCliCaso* { return medica ? static_cast<TfCliCaso*>(fCliMed) : fCliCir; };
+        auto lista = [medica] { return medica ? fCliMed : fCliCir; };
         add(n + QStringLiteral(" record"), 300, [lista] {
             lista()->cdsCad.locate(QStringLiteral("id"), 1);
             lista()->acEditar->trigger();

@@ -10,68 +10,41 @@ namespace CasoClinico {
 
 namespace {
 
-Tipo medica()
+// The two kinds side by side: each line gives the medical value, then the surgical one.
+Tipo monta(bool medica)
 {
+    auto m = [medica](auto med, auto cir) { return medica ? med : cir; };
+    auto s = [medica](const char* med, const char* cir) { return QString::fromUtf8(medica ? med : cir); };
     Tipo t;
-    t.origem = 1;
-    t.tabela = QStringLiteral("climed");
-    t.alias = QStringLiteral("cm");
-    t.tabelaItens = QStringLiteral("iclimed");
-    t.titulo = QStringLiteral("Clínica Médica");
-    t.tela = QStringLiteral("fCliMed");
-    t.telaCadastro = QStringLiteral("fCadCliMed");
-    t.acaoMenu = QStringLiteral("acCliMed");
-    t.rotuloCliente = QStringLiteral("Paciente");
-    t.rotuloAltaLista = QStringLiteral("Dt. Alta");
-    t.rotuloAltaCadastro = QStringLiteral("Data Alta");
-    t.rotuloAltaObservacao = QStringLiteral(" - Data da Alta: ");
-    t.formatoData = QStringLiteral("dd/MM/yyyy");
-    t.idQuatroDigitos = true;
-    t.layoutLista = QStringLiteral("climedica.col");
-    t.layoutItens = QStringLiteral("cclimedica.col");
-    t.servicoNoItem = true;
-    t.tiposItem = {QStringLiteral("Honorários Médicos"), QStringLiteral("Medicamento"),
-                   QStringLiteral("Despesas Hospitalares"), QStringLiteral("Outros Clínica"),
-                   QStringLiteral("Outros Parceiro")};
-    t.tipoComPessoa = 0;
-    t.msgPessoa = QStringLiteral("Informe o Médico!");
-    t.rotuloPessoa = QStringLiteral("Médico");
-    t.rotuloPessoa2 = QStringLiteral("Médico 2");
-    t.tiposClinica = {1, 2, 3};
-    return t;
-}
-
-Tipo cirurgica()
-{
-    Tipo t;
-    t.origem = 2;
-    t.tabela = QStringLiteral("clicir");
-    t.alias = QStringLiteral("c");
-    t.tabelaItens = QStringLiteral("iclicir");
-    t.titulo = QStringLiteral("Clínica Cirúrgica");
-    t.tela = QStringLiteral("fCliCir");
-    t.telaCadastro = QStringLiteral("fCadCliCir");
-    t.acaoMenu = QStringLiteral("acCliCir");
-    t.rotuloCliente = QStringLiteral("Cliente");
-    t.rotuloAltaLista = QStringLiteral("Dt. Prevista Alta");
-    t.rotuloAltaCadastro = QStringLiteral("Data prevista da Alta");
-    t.rotuloAltaObservacao = QStringLiteral(" - Data prevista da Alta: ");
-    t.layoutLista = QStringLiteral("clicirurgica.col");
-    t.layoutItens = QStringLiteral("cclicirurgica.col");
-    t.servicoNoCaso = true;
-    t.tiposItem = {QStringLiteral("Clínica"), QStringLiteral("Auxiliar"), QStringLiteral("Anestesista"),
-                   QStringLiteral("Cirurgião"), QStringLiteral("Pediatria"), QStringLiteral("Outros")};
-    t.tipoComPessoa = 3;
-    t.msgPessoa = QStringLiteral("Informe o Responsável!");
-    t.rotuloPessoa = QStringLiteral("Responsável");
-    t.rotuloPessoa2 = QStringLiteral("Responsável 2");
-    t.tiposClinica = {0};
-    return t;
-}
-
-Tipo comDescricoes(Tipo t)
-{
+    t.origem = m(1, 2);
+    t.tabela = s("climed", "clicir");
+    t.alias = s("cm", "c");
+    t.tabelaItens = s("iclimed", "iclicir");
+    t.titulo = s("Clínica Médica", "Clínica Cirúrgica");
+    t.tela = s("fCliMed", "fCliCir");
+    t.telaCadastro = s("fCadCliMed", "fCadCliCir");
+    t.acaoMenu = s("acCliMed", "acCliCir");
+    t.rotuloCliente = s("Paciente", "Cliente");
+    t.rotuloAltaLista = s("Dt. Alta", "Dt. Prevista Alta");
+    t.rotuloAltaCadastro = s("Data Alta", "Data prevista da Alta");
+    t.rotuloAltaObservacao = s(" - Data da Alta: ", " - Data prevista da Alta: ");
+    t.formatoData = s("dd/MM/yyyy", "");
+    t.idQuatroDigitos = medica;
+    t.layoutLista = s("climedica.col", "clicirurgica.col");
+    t.layoutItens = s("cclimedica.col", "cclicirurgica.col");
+    t.servicoNoCaso = !medica;
+    t.servicoNoItem = medica;
+    t.tiposItem = m(QStringList{QStringLiteral("Honorários Médicos"), QStringLiteral("Medicamento"),
+                                QStringLiteral("Despesas Hospitalares"), QStringLiteral("Outros Clínica"),
+                                QStringLiteral("Outros Parceiro")},
+                    QStringList{QStringLiteral("Clínica"), QStringLiteral("Auxiliar"), QStringLiteral("Anestesista"),
+                                QStringLiteral("Cirurgião"), QStringLiteral("Pediatria"), QStringLiteral("Outros")});
     for (const QString& c : t.tiposItem) t.descricoes << c.toUpper();
+    t.tipoComPessoa = m(0, 3);
+    t.msgPessoa = s("Informe o Médico!", "Informe o Responsável!");
+    t.rotuloPessoa = s("Médico", "Responsável");
+    t.rotuloPessoa2 = s("Médico 2", "Responsável 2");
+    t.tiposClinica = m(QList<int>{1, 2, 3}, QList<int>{0});
     return t;
 }
 
@@ -84,13 +57,13 @@ bool vazio(const QVariant& v)
 
 const Tipo& Medica()
 {
-    static const Tipo t = comDescricoes(medica());
+    static const Tipo t = monta(true);
     return t;
 }
 
 const Tipo& Cirurgica()
 {
-    static const Tipo t = comDescricoes(cirurgica());
+    static const Tipo t = monta(false);
     return t;
 }
 

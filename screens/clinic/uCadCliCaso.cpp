@@ -27,10 +27,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfCadCliMed* fCadCliMed = nullptr;
-TfCadCliCir* fCadCliCir = nullptr;
-static const bool registradoMed = RegistraTela("fCadCliMed", fCadCliMed);
-static const bool registradoCir = RegistraTela("fCadCliCir", fCadCliCir);
+TfCadCliCaso* fCadCliMed = nullptr;
+TfCadCliCaso* fCadCliCir = nullptr;
+static const bool registrados =
+    RegistraTela(QStringLiteral("fCadCliMed"), {}, [] { TfCadCliCaso::De(CasoClinico::Medica()); }, {},
+                 [] { return AbreFormModal<QDialog>(TfCadCliCaso::De(CasoClinico::Medica())); })
+    && RegistraTela(QStringLiteral("fCadCliCir"), {}, [] { TfCadCliCaso::De(CasoClinico::Cirurgica()); }, {},
+                    [] { return AbreFormModal<QDialog>(TfCadCliCaso::De(CasoClinico::Cirurgica())); });
 
 using CasoClinico::Campo;
 
@@ -86,12 +89,9 @@ db::Currency moeda(const QVariant& v)
 
 TfCadCliCaso* TfCadCliCaso::De(const CasoClinico::Tipo& tipo)
 {
-    if (tipo.origem == CasoClinico::Cirurgica().origem) {
-        if (!fCadCliCir) fCadCliCir = new TfCadCliCir(FormParent());
-        return fCadCliCir;
-    }
-    if (!fCadCliMed) fCadCliMed = new TfCadCliMed(FormParent());
-    return fCadCliMed;
+    TfCadCliCaso*& f = tipo.origem == CasoClinico::Cirurgica().origem ? fCadCliCir : fCadCliMed;
+    if (!f) f = new TfCadCliCaso(tipo, FormParent());
+    return f;
 }
 
 TfCadCliCaso::TfCadCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent) : TfCadFormulario(parent), m_tipo(tipo)

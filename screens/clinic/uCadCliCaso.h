@@ -27,7 +27,7 @@ class RadioGroup;
 class TfCadCliCaso : public TfCadFormulario {
     Q_OBJECT
 public:
-    TfCadCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent = nullptr);
+    explicit TfCadCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent = nullptr);
     ~TfCadCliCaso() override;
 
     // The record window of a kind, created when first needed.
@@ -120,17 +120,6 @@ private:
     QVariant m_parceiroCaso, m_parceiroItem;   // the partners whose physicians are listed
 };
 
-class TfCadCliMed : public TfCadCliCaso {
-    Q_OBJECT
-public:
-    explicit TfCadCliMed(QWidget* parent = nullptr) : TfCadCliCaso(CasoClinico::Medica(), parent) {}
-};
-
-class TfCadCliCir : public TfCadCliCaso {
-    Q_OBJECT
-public:
-    explicit TfCadCliCir(QWidget* parent = nullptr) : TfCadCliCaso(CasoClinico::Cirurgica(), parent) {}
-};
-
-extern TfCadCliMed* fCadCliMed;
-extern TfCadCliCir* fCadCliCir;
+// The medical record window (CasoClinico::Medica) and the surgical one (Cirurgica).
+extern TfCadCliCaso* fCadCliMed;
+extern TfCadCliCaso* fCadCliCir;

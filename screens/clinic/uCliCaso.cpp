@@ -16,12 +16,29 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-TfCliMed* fCliMed = nullptr;
-TfCliCir* fCliCir = nullptr;
-static const bool registradoMed = RegistraTela("fCliMed", fCliMed, "acCliMed");
-static const bool registradoCir = RegistraTela("fCliCir", fCliCir, "acCliCir");
+TfCliCaso* fCliMed = nullptr;
+TfCliCaso* fCliCir = nullptr;
 
 namespace {
+
+// Each list under its own name, opened by its menu entry.
+bool registra(const CasoClinico::Tipo& t, TfCliCaso*& var)
+{
+    TfCliCaso** p = &var;
+    auto cria = [p, &t] {
+        if (!*p) *p = new TfCliCaso(t, FormParent());
+    };
+    auto abre = [p, cria] {
+        cria();
+        QDialog* d = *p;
+        AbreForm(d);
+    };
+    return RegistraTela(t.tela, t.acaoMenu, cria, abre, [p, cria] {
+        cria();
+        return AbreFormModal<QDialog>(*p);
+    });
+}
+const bool registrados = registra(CasoClinico::Medica(), fCliMed) && registra(CasoClinico::Cirurgica(), fCliCir);
 
 const QColor Verde(0x00, 0x80, 0x00);
 

@@ -15,7 +15,7 @@ namespace ui { class DateEdit; }
 class TfCliCaso : public TfPadCad {
     Q_OBJECT
 public:
-    TfCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent = nullptr);
+    explicit TfCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent = nullptr);
     ~TfCliCaso() override;
 
     const CasoClinico::Tipo& tipo() const { return m_tipo; }
@@ -48,17 +48,6 @@ private:
     const CasoClinico::Tipo& m_tipo;
 };
 
-class TfCliMed : public TfCliCaso {
-    Q_OBJECT
-public:
-    explicit TfCliMed(QWidget* parent = nullptr) : TfCliCaso(CasoClinico::Medica(), parent) {}
-};
-
-class TfCliCir : public TfCliCaso {
-    Q_OBJECT
-public:
-    explicit TfCliCir(QWidget* parent = nullptr) : TfCliCaso(CasoClinico::Cirurgica(), parent) {}
-};
-
-extern TfCliMed* fCliMed;
-extern TfCliCir* fCliCir;
+// The medical list (CasoClinico::Medica) and the surgical one (Cirurgica).
+extern TfCliCaso* fCliMed;
+extern TfCliCaso* fCliCir;

@@ -128,8 +128,8 @@ private slots:
         app = std::make_unique<TestApp>(QStringLiteral("clinic_cadcaso"),
                                         TestApp::Options().sql(QString::fromUtf8(kFixture)).user(1, 1, "Ana Souza"));
         conn = &app->dm().SQLConexao;
-        fCliMed = new TfCliMed;
-        fCliCir = new TfCliCir;
+        fCliMed = new TfCliCaso(CasoClinico::Medica());
+        fCliCir = new TfCliCaso(CasoClinico::Cirurgica());
     }
     void cleanupTestCase()
     {
