@@ -1,12 +1,11 @@
 #include "screens/clinic/VoucherCaso.h"
 
 #include "core/uFuncoes.h"
+#include "screens/vouchers/GerGuia.h"
 
 namespace VoucherCaso {
 
 namespace {
-
-constexpr int ServicoClinicaMedica = 1154;
 
 bool vazio(const QVariant& v)
 {
@@ -37,7 +36,7 @@ std::optional<CasoClinico::Recusa> Verifica(const CasoClinico::Tipo& t, const Ca
 
 int Servico(const CasoClinico::Tipo& t, const CasoClinico::Caso& c)
 {
-    return t.servicoNoCaso ? c.servico.toInt() : ServicoClinicaMedica;
+    return t.servicoNoCaso ? c.servico.toInt() : GerGuia::ServicoClinicaMedica;
 }
 
 QString SqlParceiroServico(const CasoClinico::Tipo& t, int empresa, int parceiro, int servico)

@@ -33,7 +33,9 @@ static const bool registrados =
     RegistraTela(QStringLiteral("fCadCliMed"), {}, [] { TfCadCliCaso::De(CasoClinico::Medica()); }, {},
                  [] { return AbreFormModal<QDialog>(TfCadCliCaso::De(CasoClinico::Medica())); })
     && RegistraTela(QStringLiteral("fCadCliCir"), {}, [] { TfCadCliCaso::De(CasoClinico::Cirurgica()); }, {},
-                    [] { return AbreFormModal<QDialog>(TfCadCliCaso::De(CasoClinico::Cirurgica())); });
+                    [] { return AbreFormModal<QDialog>(TfCadCliCaso::De(CasoClinico::Cirurgica())); })
+    && GerGuia::DefineChamador(GerGuia::ClinicaMedica, [] { return TfCadCliCaso::De(CasoClinico::Medica()); })
+    && GerGuia::DefineChamador(GerGuia::ClinicaCirurgica, [] { return TfCadCliCaso::De(CasoClinico::Cirurgica()); });
 
 using CasoClinico::Campo;
 

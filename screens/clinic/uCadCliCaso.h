@@ -1,6 +1,7 @@
 #pragma once
 #include "screens/clinic/CadFormulario.h"
 #include "screens/clinic/CasoClinico.h"
+#include "screens/vouchers/GerGuia.h"
 
 #include "db/RowSet.h"
 
@@ -23,8 +24,10 @@ class RadioGroup;
 // the current row of its case list and keeps the case's items in its own
 // cache, cdsItem, written with the case when it is saved. Once a voucher was
 // issued for the case (codbarras) it can no longer be saved. "Gerar Voucher"
-// bills a saved case through the voucher entry screen.
-class TfCadCliCaso : public TfCadFormulario {
+// bills a saved case through the voucher entry screen; the slot chooser
+// (fGerGuia) reads the case's partner and physicians from the list's row and
+// hands the chosen slot back in vIDAgenda with vGerGuia raised.
+class TfCadCliCaso : public TfCadFormulario, public GerGuia::Chamador {
     Q_OBJECT
 public:
     explicit TfCadCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent = nullptr);
@@ -36,9 +39,8 @@ public:
     const CasoClinico::Tipo& tipo() const { return m_tipo; }
     TfCliCaso* lista() const;
 
-    // Written by the slot chooser while voucher generation waits for it.
-    bool vGerGuia = false;
-    int vIDAgenda = 0;
+    const db::RowSet* linhaParceiro() const override { return cdsCad(); }
+    const db::RowSet* linhaExibicao() const override { return &sdsParceiro; }
 
     // ---- header
     QLineEdit* JvDBComboEdit1;          // card number (SpeedButton1 searches)
