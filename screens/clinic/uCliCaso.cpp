@@ -130,9 +130,9 @@ TfCliCaso::TfCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent) : TfPadCad(
         id.display = [](const QVariant& v) { return v.isNull() ? QString() : QStringLiteral("%1").arg(v.toInt(), 4, 10, QLatin1Char('0')); };
     grCad->setColumns({
         id,
-        GridColumn(tipo.rotuloCliente, QStringLiteral("nome"), true, 250),
+        GridColumn(tipo.rotuloCliente, QStringLiteral("nome"), true, 235),
         GridColumn(QStringLiteral("CPF"), QStringLiteral("cpf"), true, 110, {}, QStringLiteral("000.000.000-00")),
-        GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 120),
+        GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 135),
         GridColumn(QStringLiteral("Tipo"), QStringLiteral("ntipo"), true, 100),
         GridColumn(QStringLiteral("Dt. Internamento"), QStringLiteral("dtint"), true, 110, Qt::AlignCenter, {},
                    tipo.formatoData),

@@ -20,6 +20,7 @@ const QString MsgHorario =
     QStringLiteral("O horário escolhido não está mais disponível, selecione outro horário!");
 const QString MsgCaixa = QStringLiteral("Abra o Caixa para prosseguir.");
 const QString MsgPedidoFinalizado = QStringLiteral("Pedido finalizado não pode ser reaberto!");
+const QString MsgCasoFaturado = QStringLiteral("Não é possível gerar o Voucher.");
 
 namespace {
 
@@ -98,10 +99,14 @@ QString sqlPedido(const Pedido& p, const Emitida& e)
         + Q(p.empresa);
 }
 
+QString tabelaCaso(const Pedido& p)
+{
+    return p.cliTip == 1 ? QStringLiteral("climed") : QStringLiteral("clicir");
+}
+
 QString sqlCasoClinico(const Pedido& p, const Emitida& e)
 {
-    const QString tabela = p.cliTip == 1 ? QStringLiteral("climed") : QStringLiteral("clicir");
-    return QStringLiteral("update ") + tabela + QStringLiteral(" set codbarras = ") + Q(e.codbarras)
+    return QStringLiteral("update ") + tabelaCaso(p) + QStringLiteral(" set codbarras = ") + Q(e.codbarras)
         + QStringLiteral(" where id = ") + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp);
 }
 
@@ -132,6 +137,16 @@ Emitida emite(db::Connection& conn, const Pedido& p)
                               + QStringLiteral(" and empresa = 1 and emppedido = ") + Q(p.empresa)
                               + QStringLiteral(" for Update"));
         if (rs->next() && rs->value(0).toInt() == 1) throw Parada{Recusa{MsgPedidoFinalizado, Campo::Nenhum}};
+    }
+
+    // A clinic case is billed once: a voucher completed for it meanwhile (the
+    // same case generated twice, or at another station) leaves this one unissued.
+    if (p.cliTip == 1 || p.cliTip == 2) {
+        auto rs = conn.select(QStringLiteral("select codbarras from ") + tabelaCaso(p) + QStringLiteral(" where id = ")
+                              + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp)
+                              + QStringLiteral(" for Update"));
+        if (rs->next() && !rs->value(0).toString().trimmed().isEmpty())
+            throw Parada{Recusa{MsgCasoFaturado, Campo::Nenhum}};
     }
 
     Emitida e;

@@ -76,6 +76,7 @@ extern const QString MsgAgendamento;   // "Informe o Agendamento!"
 extern const QString MsgHorario;       // the slot was taken meanwhile
 extern const QString MsgCaixa;         // "Abra o Caixa para prosseguir."
 extern const QString MsgPedidoFinalizado;
+extern const QString MsgCasoFaturado;     // the clinic case already has its voucher
 
 // The checks before the payment, in this order: a card typed, a client found
 // for it, the items, every slot still free, an open cash register of the user. The first that fails is
@@ -83,7 +84,8 @@ extern const QString MsgPedidoFinalizado;
 std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p);
 
 // Writes the voucher. Inside the transaction the slots are locked and checked
-// again, the cash register and (when there is one) the order are read again; a
+// again, the cash register, the order and the clinic case (when there is one)
+// are read again (a case whose voucher exists already refuses); a
 // refusal there returns a Recusa with nothing written. A key taken by another
 // station, or a deadlock, redoes the whole unit (a bounded number of times);
 // any other database error is thrown after everything was rolled back.

@@ -351,6 +351,23 @@ private slots:
         if (cliTip != 0) QCOMPARE(linhas("select status from pedido where id = 35"), QStringList({"0"}));
     }
 
+    // A clinic case already billed (its voucher completed at another counter,
+    // or the case generated twice) is not billed again: nothing is written.
+    void emite_casoJaFaturado()
+    {
+        outra->exec(QStringLiteral("update climed set codbarras = '999' where id = 8"));
+        Pedido p = voucher({1000});
+        p.cliTip = 1;
+        p.cliEmp = 1;
+        p.cliID = 8;
+        const auto r = Emite(*conn, p);
+        QVERIFY(std::holds_alternative<Recusa>(r));
+        QCOMPARE(std::get<Recusa>(r).mensagem, MsgCasoFaturado);
+        QCOMPARE(linhas("select codbarras from climed where id = 8"), QStringList({"999"}));
+        QCOMPARE(conta("atendimento"), 0);
+        QCOMPARE(conta("logsync"), 0);
+    }
+
     // Each write is journaled once, in order, with consecutive ids; reads and
     // the slot lock are not.
     void emite_diario()
