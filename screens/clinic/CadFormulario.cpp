@@ -96,6 +96,7 @@ void TfCadFormulario::ligaCarimbos(db::RowSet* rows)
     const char* campos[] = {"dthcad", "nusucad", "dthalt", "nusualt"};
     for (int i = 0; i < 4; ++i) {
         QLabel* l = m_carimbos[i];
+        if (!l) continue;
         auto* b = new ui::FieldBinding(
             l, rows, QString::fromLatin1(campos[i]),
             [l](const QVariant& v) {

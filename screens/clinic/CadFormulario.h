@@ -59,7 +59,7 @@ protected:
     QLabel* rotulo(const QString& text, QWidget* buddy, bool primeiro = false);
     void liga(ui::FieldBinding* b) { m_ligacoes << b; }
     void ligaTexto(QLineEdit* edit, db::RowSet* rows, const char* field);
-    // The four stamp labels, in a row under the form.
+    // The four stamp labels, in a row under the form (a window may have none).
     QGridLayout* criaCarimbos();
     void ligaCarimbos(db::RowSet* rows);
     void religa();
@@ -67,7 +67,7 @@ protected:
 private:
     QList<ui::FieldBinding*> m_ligacoes;
     db::RowSet* m_ligado = nullptr;
-    QLabel* m_carimbos[4];
+    QLabel* m_carimbos[4] = {};   // none in a window without stamps
 };
 
 // A memo whose letters turn upper case as they are typed, and whose whole
