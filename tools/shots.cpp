@@ -31,9 +31,11 @@
 #include "screens/partners/uLisPar.h"
 #include "screens/pharmacy/uCadMedicamento.h"
 #include "screens/pharmacy/uMedicamento.h"
+#include "screens/quotes/uOrcamento.h"
 #include "screens/vouchers/uAgendamento.h"
 #include "screens/vouchers/uDispAgenda.h"
 #include "screens/vouchers/uFicha.h"
+#include "screens/vouchers/uGerGuia.h"
 #include "screens/vouchers/uPagFicha.h"
 #include "ui/AbreForm.h"
 #include "ui/Application.h"
@@ -232,6 +234,8 @@ void addFormsScreens()
 
 // Steps of one menu screen: open it through its action and photograph it, then
 // what the screen itself opens.
+void addQuote();
+
 void addMenuScreen(QAction* action)
 {
     const QString n = action->objectName();
@@ -389,11 +393,39 @@ void addMenuScreen(QAction* action)
         });
     } else if (n == QLatin1String("acFormularios")) {
         addFormsScreens();
+    } else if (n == QLatin1String("acOrcamento")) {
+        addQuote();
     } else {
         add(n + QStringLiteral(" closed"), 300, [] {
             if (auto* w = qobject_cast<QDialog*>(QApplication::activeWindow())) w->close();
         });
     }
+}
+
+// A quote of three lines (one exam twice) where one laboratory cannot do the
+// whole quote, and the slot chooser opened from it for the other.
+void addQuote()
+{
+    add(QStringLiteral("quote lines"), 300, [] {
+        for (int s : {1131, 1132, 1131})
+            if (!fOrcamento->AdicionaServico(s)) throw std::runtime_error("service not found");
+        typeInto(fOrcamento->edBusPro, QStringLiteral("HEMO"));
+        fOrcamento->btBusPro->click();
+        if (!fOrcamento->sdsMedico.locate(QStringLiteral("parceiro"), 1)) throw std::runtime_error("no laboratory");
+    });
+    add(QStringLiteral("quote shot"), 1200, [] { grab(QStringLiteral("orcamento.png")); });
+    // Modal: the next step runs while it is shown.
+    add(QStringLiteral("slot chooser"), 300, [] { fOrcamento->btGerarGuia->click(); });
+    add(QStringLiteral("slot chooser shot"), 1200, [] {
+        if (!qobject_cast<TfGerGuia*>(QApplication::activeModalWidget()))
+            throw std::runtime_error("the slot chooser did not open");
+        grab(QStringLiteral("gerar-voucher.png"));
+        fGerGuia->btCancelar->click();
+    });
+    add(QStringLiteral("quote closed"), 300, [] {
+        while (!fOrcamento->cdsProc.isEmpty()) fOrcamento->btRemAgeClick();
+        fOrcamento->closeForm();
+    });
 }
 
 // The scheduling chooser, page by page, and availability entry from its partner

@@ -6,6 +6,7 @@
 #include "screens/cash/uCaiDia.h"
 #include "screens/clients/uCliente.h"
 #include "screens/partners/uLisPar.h"
+#include "screens/quotes/uOrcamento.h"
 #include "ui/AbreForm.h"
 #include "ui/Dialogs.h"
 
@@ -144,6 +145,9 @@ SearchWords chooseWords(db::Connection& conn)
         }
     }
     w.card = conn.scalar(QStringLiteral("select carteira from cliente where excluido = 0 order by id desc limit 1")).toString();
+    auto rs = conn.select(QStringLiteral(
+        "select servico from pservico where status = 1 group by servico order by count(*) desc, servico limit 2"));
+    while (rs->next()) w.quote << rs->value(0).toInt();
     return w;
 }
 
@@ -171,6 +175,19 @@ std::vector<Step> steps(const SearchWords& w)
     t.push_back({"fLisPar", "pesquisa " + w.partner, Goal::Search,
                  [w] { ensureOpen(fLisPar); fLisPar->edBusca->setText(w.partner); },
                  [] { fLisPar->btPesquisarClick(); }});
+
+    // The quote's partner statement with three lines, one service repeated: the
+    // third line added.
+    if (w.quote.size() == 2)
+        t.push_back({"fOrcamento", "parceiros de três procedimentos", Goal::Search,
+                     [w] {
+                         ensureOpen(fOrcamento);
+                         while (!fOrcamento->cdsProc.isEmpty()) fOrcamento->btRemAgeClick();
+                         fOrcamento->AdicionaServico(w.quote[0]);
+                         fOrcamento->AdicionaServico(w.quote[1]);
+                         fOrcamento->ProcuraServico(w.quote[0]);
+                     },
+                     [] { fOrcamento->btAdicionarClick(); }});
 
     t.push_back({"fCaiDia", "abertura", Goal::Each20, {}, [] { reopen(fCaiDia); }});
     // Opening a period for another user of the company: the two inserts.

@@ -40,6 +40,7 @@ struct SearchWords {
     QString card;                                       // an existing card number
     QString cpfPrefix = QStringLiteral("123");
     QString partner = QStringLiteral("CARDIO");
+    QList<int> quote;                                   // the two services most partners price
 };
 // Looks the words up in the database of dmCon's main connection (a few counts).
 SearchWords chooseWords(db::Connection& conn);

@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!fForms);                               // created on first use
         QVERIFY(fPrincipal->acPedidos->isEnabled());
         QVERIFY(fPrincipal->acFormularios->isEnabled());
-        QVERIFY(!fPrincipal->acOrcamento->isEnabled());  // no screen behind it
+        QVERIFY(fPrincipal->acOrcamento->isEnabled());
         fPrincipal->acFormularios->trigger();
         QVERIFY(fForms && fForms->isVisible());
         fLogCon = nullptr;

@@ -94,6 +94,11 @@ private slots:
                  std::min<qint64>(100, count("select count(*) from cliente where excluido = 0")));
         QCOMPARE(find("fCliente", "pesquisa carteira").statements.last().rows, qint64(1));
         QVERIFY(find("fCaiAbr", "abertura do caixa").statements.last().sql.contains("SALDO INICIAL"));
+        // Adding the quote's third line sends the partner statement alone, with the repeated service's sums.
+        const scale::ActionResult orc = find("fOrcamento", "parceiros");
+        QCOMPARE(orc.statements.size(), 1);
+        QVERIFY(orc.statements.first().sql.contains("sum(case ps.servico"));
+        QVERIFY(orc.statements.first().rows > 0);
     }
 };
 

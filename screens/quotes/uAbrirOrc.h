@@ -1,0 +1,52 @@
+#pragma once
+#include "db/RowSet.h"
+#include "ui/Form.h"
+
+class QLineEdit;
+class QPushButton;
+namespace ui { class DateEdit; class DbGrid; class RadioGroup; }
+
+// Lists the company's stored quotes (after purging those a month old), lets the
+// clerk search, delete one, or open one: its lines are appended to the quote
+// builder's. Shown modally, a fresh window each time.
+class TfAbrirOrc : public Form {
+    Q_OBJECT
+public:
+    explicit TfAbrirOrc(QWidget* parent = nullptr);
+
+    db::RowSet cdsOrcamento;
+    db::RowSet cdsItens;
+
+    QLineEdit* edNome;
+    QLineEdit* edCPF;
+    QLineEdit* edCarteira;
+    QLineEdit* edObs;
+    QLineEdit* Edit1;              // user
+    ui::RadioGroup* rgSexo;        // 0 "Ambos", 1 "Feminino", 2 "Masculino"
+    ui::DateEdit* edDtCad;
+    QPushButton* btPesquisar;
+    ui::DbGrid* JvDBGrid1;
+    ui::DbGrid* JvDBGrid2;
+    QPushButton* btConcluir;
+    QPushButton* btExcluir;
+    QPushButton* btCancelar;
+
+    static constexpr const char* LayoutOrcamentos = "aorc1.col";
+    static constexpr const char* LayoutLinhas = "aorc2.col";
+
+public slots:
+    void btPesquisarClick();
+    void btConcluirClick();
+    void btExcluirClick();
+    void btCancelarClick();
+
+protected:
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose() override;
+
+private:
+    void abreLista(const QString& sql);
+    void abreItens();
+    QString arquivoLayout(const char* nome) const;
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include "ui/Form.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Stores the quote builder's lines, optionally for a client (by card number)
+// and with remarks. Shown modally, a fresh window each time.
+class TfSalvarOrc : public Form {
+    Q_OBJECT
+public:
+    explicit TfSalvarOrc(QWidget* parent = nullptr);
+
+    bool vCancela = false;     // closing needs no question
+
+    QLineEdit* JvDBComboEdit1;     // card number, with its search button
+    QAction* acBuscaCliente;
+    QLabel* lbNome;
+    QLabel* lbCarteira;
+    QLineEdit* DBEdit1;            // remarks
+    QPushButton* btConcluir;
+    QPushButton* btCancelar;
+
+public slots:
+    void btConcluirClick();
+    void btCancelarClick();
+    void JvDBComboEdit1ButtonClick();
+    // Looks the card up; false (message shown, focus kept) when no client has it.
+    bool JvDBComboEdit1Exit();
+
+protected:
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    bool FormKeyDown(QKeyEvent* event) override;
+
+private:
+    void refoca(QWidget* w);
+    QString m_carteiraAchada;      // the card the shown client was found by
+};
