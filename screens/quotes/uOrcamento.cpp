@@ -59,7 +59,7 @@ TfOrcamento::TfOrcamento(QWidget* parent) : Form(parent)
     setWindowTitle(QStringLiteral("Orçamento"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
-    resize(1040, 640);
+    resize(1120, 660);
 
     menu = new QMenuBar(this);
     acAbrirOrc = menu->addAction(QStringLiteral("&Abrir"));
@@ -114,15 +114,15 @@ TfOrcamento::TfOrcamento(QWidget* parent) : Form(parent)
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     grOrcamento = grade(&cdsProc, QStringLiteral("grOrcamento"), Splitter1);
-    grOrcamento->setColumns({coluna(QStringLiteral("Procedimento"), QStringLiteral("procedimento"), 110),
+    grOrcamento->setColumns({coluna(QStringLiteral("Procedimento"), QStringLiteral("procedimento"), 95),
                              coluna(QStringLiteral("Descrição"), QStringLiteral("descricao"), 220)});
     grMedico = grade(&sdsMedico, QStringLiteral("grMedico"), Splitter1);
-    grMedico->setColumns({coluna(QStringLiteral("Parceiro"), QStringLiteral("nome"), 260),
-                          coluna(QStringLiteral("Total"), QStringLiteral("total"), 90, QStringLiteral(",0.00")),
-                          coluna(QStringLiteral("Total Serviços"), QStringLiteral("totalserv"), 90),
-                          coluna(QStringLiteral("Agenda?"), QStringLiteral("agdisponivel"), 65),
-                          coluna(QStringLiteral("Telefone"), QStringLiteral("telefone"), 110),
-                          coluna(QStringLiteral("Último Atendimento"), QStringLiteral("ultatendimento"), 130,
+    grMedico->setColumns({coluna(QStringLiteral("Parceiro"), QStringLiteral("nome"), 230),
+                          coluna(QStringLiteral("Total"), QStringLiteral("total"), 70, QStringLiteral(",0.00")),
+                          coluna(QStringLiteral("Total Serviços"), QStringLiteral("totalserv"), 85),
+                          coluna(QStringLiteral("Agenda?"), QStringLiteral("agdisponivel"), 60),
+                          coluna(QStringLiteral("Telefone"), QStringLiteral("telefone"), 105),
+                          coluna(QStringLiteral("Último Atendimento"), QStringLiteral("ultatendimento"), 120,
                                  QStringLiteral("dd/MM/yyyy hh:mm"))});
     // A partner that cannot do the whole quote is drawn in orange.
     grMedico->setCellColor([this](int row, const QString&, const QVariant&) -> std::optional<QColor> {
@@ -133,8 +133,9 @@ TfOrcamento::TfOrcamento(QWidget* parent) : Form(parent)
     });
     Splitter1->addWidget(grOrcamento);
     Splitter1->addWidget(grMedico);
-    Splitter1->setStretchFactor(0, 2);
-    Splitter1->setStretchFactor(1, 3);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 2);
+    Splitter1->setSizes({340, 760});
 
     for (QPushButton* b : {btBusPro, btGerarGuia, btAdicionar, btRemAge}) {
         b->setAutoDefault(false);

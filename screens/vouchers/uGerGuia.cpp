@@ -62,6 +62,10 @@ TfGerGuia::TfGerGuia(QWidget* parent) : Form(parent)
     QFont ft = titulo->font();
     ft.setBold(true);
     titulo->setFont(ft);
+    lbParceiro = new QLabel(this);
+    lbParceiro->setObjectName(QStringLiteral("lbParceiro"));
+    lbParceiro->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbParceiro->setStyleSheet(QStringLiteral("color: #555;"));
 
     grAgenda = new ui::DbGrid(this);
     grAgenda->setObjectName(QStringLiteral("grAgenda"));
@@ -100,7 +104,11 @@ TfGerGuia::TfGerGuia(QWidget* parent) : Form(parent)
     hb->addWidget(btConcluir);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(10, 10, 10, 10);
-    v->addWidget(titulo);
+    auto* cabecalho = new QHBoxLayout;
+    cabecalho->addWidget(titulo);
+    cabecalho->addSpacing(12);
+    cabecalho->addWidget(lbParceiro, 1);
+    v->addLayout(cabecalho);
     v->addWidget(grAgenda, 1);
     v->addLayout(hb);
 
@@ -142,6 +150,9 @@ void TfGerGuia::abreAgenda()
     GerGuia::PreparaAgenda(sdsAgenda, origem, c ? GerGuia::LeFiltro(origem, *c) : GerGuia::Filtro{},
                            dmCon->vEmpUser);
     sdsAgenda.open();
+    const db::RowSet* exibicao = c ? c->linhaExibicao() : nullptr;
+    lbParceiro->setText(exibicao && exibicao->isActive() && exibicao->current() >= 0
+                            ? exibicao->asString(QStringLiteral("nome")) : QString());
 }
 
 void TfGerGuia::grAgendaEnter()

@@ -2,6 +2,7 @@
 #include "db/RowSet.h"
 #include "ui/Form.h"
 
+class QLabel;
 class QPushButton;
 namespace ui { class DbGrid; }
 
@@ -21,6 +22,7 @@ public:
 
     db::RowSet sdsAgenda;
 
+    QLabel* lbParceiro;         // whose slots these are
     ui::DbGrid* grAgenda;
     QPushButton* btCancelar;
     QPushButton* btConcluir;

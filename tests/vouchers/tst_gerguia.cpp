@@ -177,6 +177,7 @@ private slots:
         chamador.vIDAgenda = 77;
         pede(GerGuia::Orcamento, [&](TfGerGuia* f) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Gerar Voucher"));
+            QCOMPARE(f->lbParceiro->text(), QStringLiteral("CLINICA ALFA - DR UM"));
             QCOMPARE(ids(f->sdsAgenda), (QList<int>{207, 201}));
             QTest::keyClick(f->grAgenda, Qt::Key_Down);
             QCOMPARE(f->sdsAgenda.asInt("id"), 201);
