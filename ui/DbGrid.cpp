@@ -467,4 +467,16 @@ void DbGrid::updateGeometries()
     m_corner->raise();
 }
 
+DbGrid* listGrid(db::RowSet* rows, const QString& objectName, QWidget* parent)
+{
+    auto* g = new DbGrid(parent);
+    g->setObjectName(objectName);
+    g->setRowSet(rows);
+    g->setRowHeight(23);
+    g->setTitleHeight(23);
+    g->setAlternatingRowColors(true);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
 } // namespace ui

@@ -101,4 +101,8 @@ private:
     bool m_syncing = false;
 };
 
+// A list grid as the screens show one: the row set, rows and titles 23 px high,
+// alternating colours, the last column stretched to the edge.
+DbGrid* listGrid(db::RowSet* rows, const QString& objectName, QWidget* parent);
+
 } // namespace ui

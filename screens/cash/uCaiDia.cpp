@@ -52,18 +52,6 @@ QString dataHora(const QVariant& v)
     return v.toDateTime().toString(kDataHora);
 }
 
-ui::DbGrid* grade(db::RowSet* rows, const QString& nome, QWidget* parent)
-{
-    auto* g = new ui::DbGrid(parent);
-    g->setObjectName(nome);
-    g->setRowSet(rows);
-    g->setRowHeight(23);
-    g->setTitleHeight(23);
-    g->setAlternatingRowColors(true);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
 QLabel* rotulo(const QString& texto, QWidget* parent)
 {
     auto* l = new QLabel(texto, parent);
@@ -143,7 +131,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     lbSaldoAtual->setStyleSheet(QStringLiteral("color: #1b4f8a;"));
     Label7 = new QLabel(QStringLiteral("Operador: "), gbCaixaAtual);
     Label7->setObjectName(QStringLiteral("Label7"));
-    JvDBGrid1 = grade(&sdsFormaPag, QStringLiteral("JvDBGrid1"), gbCaixaAtual);
+    JvDBGrid1 = ui::listGrid(&sdsFormaPag, QStringLiteral("JvDBGrid1"), gbCaixaAtual);
     JvDBGrid1->setColumns({coluna(QStringLiteral("Forma de Pagamento"), QStringLiteral("nome"), 260),
                            coluna(QStringLiteral("Valor"), QStringLiteral("valor"), 120, moeda)});
     auto* hs = new QHBoxLayout;
@@ -195,7 +183,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     // Últimos Movimentos
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    JvDBGrid2 = grade(&sdsMovimento, QStringLiteral("JvDBGrid2"), TabSheet2);
+    JvDBGrid2 = ui::listGrid(&sdsMovimento, QStringLiteral("JvDBGrid2"), TabSheet2);
     JvDBGrid2->setColumns({coluna(QStringLiteral("Voucher Nº"), QStringLiteral("codbarras"), 100),
                            coluna(QStringLiteral("Valor"), QStringLiteral("total"), 100, moeda),
                            coluna(QStringLiteral("Paciente"), QStringLiteral("nome"), 230),
@@ -209,7 +197,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     // Fluxo de Caixa
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    JvDBGrid3 = grade(&sdsFluxoCaixa, QStringLiteral("JvDBGrid3"), TabSheet3);
+    JvDBGrid3 = ui::listGrid(&sdsFluxoCaixa, QStringLiteral("JvDBGrid3"), TabSheet3);
     ui::GridColumn tipo = coluna(QStringLiteral("C/D"), QStringLiteral("tipo"), 45);
     tipo.alignment = Qt::AlignCenter;
     JvDBGrid3->setColumns({coluna(QStringLiteral("Lançamento"), QStringLiteral("lancamento"), 120),

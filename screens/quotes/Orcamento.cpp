@@ -2,6 +2,7 @@
 
 #include "core/uFuncoes.h"
 #include "db/Literals.h"
+#include "screens/vouchers/AgendaSql.h"
 
 #include <QMap>
 #include <QStringList>
@@ -78,17 +79,7 @@ void PreparaMedicos(db::RowSet& rs, const QList<int>& servicos, int empresa)
     rs.close();
     rs.clearParams();
     rs.setSql(SqlMedicos(servicos, empresa));
-    rs.addField(QStringLiteral("parceiro"), db::FieldType::Integer);
-    rs.addField(QStringLiteral("valor"), db::FieldType::Currency);
-    rs.addField(QStringLiteral("comissao"), db::FieldType::Currency);
-    rs.addField(QStringLiteral("nome"), db::FieldType::Text, 120);
-    rs.addField(QStringLiteral("medico"), db::FieldType::Integer);
-    rs.addField(QStringLiteral("total"), db::FieldType::Currency);
-    rs.addField(QStringLiteral("ultatendimento"), db::FieldType::DateTime);
-    rs.addField(QStringLiteral("servico"), db::FieldType::Integer);
-    rs.addField(QStringLiteral("fatendimento"), db::FieldType::Text, 80);
-    rs.addField(QStringLiteral("telefone"), db::FieldType::Text, 80);
-    rs.addField(QStringLiteral("agdisponivel"), db::FieldType::Text, 3);
+    AgendaSql::CamposParceiros(rs);
     rs.addField(QStringLiteral("totalserv"), db::FieldType::Integer);
 }
 

@@ -19,18 +19,6 @@
 
 namespace {
 
-ui::DbGrid* grade(db::RowSet* rows, const QString& nome, QWidget* parent)
-{
-    auto* g = new ui::DbGrid(parent);
-    g->setObjectName(nome);
-    g->setRowSet(rows);
-    g->setRowHeight(23);
-    g->setTitleHeight(23);
-    g->setAlternatingRowColors(true);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
 bool temLinhas(const db::RowSet& rs) { return rs.isActive() && !rs.isEmpty(); }
 
 } // namespace
@@ -96,13 +84,13 @@ TfAbrirOrc::TfAbrirOrc(QWidget* parent) : Form(parent)
     busca->addWidget(btPesquisar, 3, 4);
     busca->setColumnStretch(0, 1);
 
-    JvDBGrid1 = grade(&cdsOrcamento, QStringLiteral("JvDBGrid1"), this);
+    JvDBGrid1 = ui::listGrid(&cdsOrcamento, QStringLiteral("JvDBGrid1"), this);
     JvDBGrid1->setColumns({ui::GridColumn(QStringLiteral("Paciente"), QStringLiteral("nome"), true, 260),
                            ui::GridColumn(QStringLiteral("Observações"), QStringLiteral("observacao"), true, 330),
                            ui::GridColumn(QStringLiteral("Usuário"), QStringLiteral("nusuario"), true, 140),
                            ui::GridColumn(QStringLiteral("Lançamento"), QStringLiteral("dthcad"), true, 130, {}, {},
                                           QStringLiteral("dd/MM/yyyy hh:mm"))});
-    JvDBGrid2 = grade(&cdsItens, QStringLiteral("JvDBGrid2"), this);
+    JvDBGrid2 = ui::listGrid(&cdsItens, QStringLiteral("JvDBGrid2"), this);
     JvDBGrid2->setColumns({ui::GridColumn(QStringLiteral("Procedimento"), QStringLiteral("procedimento"), true, 130),
                            ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("descricao"), true, 300)});
     auto* divisor = new QSplitter(Qt::Horizontal, this);

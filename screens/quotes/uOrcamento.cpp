@@ -37,18 +37,6 @@ ui::GridColumn coluna(const QString& titulo, const QString& campo, int largura, 
     return c;
 }
 
-ui::DbGrid* grade(db::RowSet* rows, const QString& nome, QWidget* parent)
-{
-    auto* g = new ui::DbGrid(parent);
-    g->setObjectName(nome);
-    g->setRowSet(rows);
-    g->setRowHeight(23);
-    g->setTitleHeight(23);
-    g->setAlternatingRowColors(true);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
 bool temLinhas(const db::RowSet& rs) { return rs.isActive() && !rs.isEmpty(); }
 
 } // namespace
@@ -88,7 +76,7 @@ TfOrcamento::TfOrcamento(QWidget* parent) : Form(parent)
     topo->addSpacing(16);
     topo->addWidget(btGerarGuia);
 
-    grProcedimento = grade(&cdsProcedimento, QStringLiteral("grProcedimento"), this);
+    grProcedimento = ui::listGrid(&cdsProcedimento, QStringLiteral("grProcedimento"), this);
     grProcedimento->setColumns({coluna(QStringLiteral("Procedimento"), QStringLiteral("procedimento"), 150),
                                 coluna(QStringLiteral("Descrição"), QStringLiteral("descricao"), 360),
                                 coluna(QStringLiteral("Especialidade"), QStringLiteral("especialidade"), 200),
@@ -113,10 +101,10 @@ TfOrcamento::TfOrcamento(QWidget* parent) : Form(parent)
     // ---- lines beside partners
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    grOrcamento = grade(&cdsProc, QStringLiteral("grOrcamento"), Splitter1);
+    grOrcamento = ui::listGrid(&cdsProc, QStringLiteral("grOrcamento"), Splitter1);
     grOrcamento->setColumns({coluna(QStringLiteral("Procedimento"), QStringLiteral("procedimento"), 95),
                              coluna(QStringLiteral("Descrição"), QStringLiteral("descricao"), 220)});
-    grMedico = grade(&sdsMedico, QStringLiteral("grMedico"), Splitter1);
+    grMedico = ui::listGrid(&sdsMedico, QStringLiteral("grMedico"), Splitter1);
     grMedico->setColumns({coluna(QStringLiteral("Parceiro"), QStringLiteral("nome"), 230),
                           coluna(QStringLiteral("Total"), QStringLiteral("total"), 70, QStringLiteral(",0.00")),
                           coluna(QStringLiteral("Total Serviços"), QStringLiteral("totalserv"), 85),

@@ -107,9 +107,8 @@ void PreparaProcedimentos(db::RowSet& rs, const QString& sql)
     rs.addField(QStringLiteral("exame"), db::FieldType::Text, 100);
 }
 
-void PreparaParceiros(db::RowSet& rs, int empresa, int servico)
+void CamposParceiros(db::RowSet& rs)
 {
-    prepara(rs, SqlParceiros(empresa, servico));
     rs.addField(QStringLiteral("parceiro"), db::FieldType::Integer);
     rs.addField(QStringLiteral("valor"), db::FieldType::Currency);
     rs.addField(QStringLiteral("comissao"), db::FieldType::Currency);
@@ -121,6 +120,12 @@ void PreparaParceiros(db::RowSet& rs, int empresa, int servico)
     rs.addField(QStringLiteral("fatendimento"), db::FieldType::Text, 80);
     rs.addField(QStringLiteral("telefone"), db::FieldType::Text, 80);
     rs.addField(QStringLiteral("agdisponivel"), db::FieldType::Text, 3);
+}
+
+void PreparaParceiros(db::RowSet& rs, int empresa, int servico)
+{
+    prepara(rs, SqlParceiros(empresa, servico));
+    CamposParceiros(rs);
     // Kept in last-attendance order (a stable sort: ties keep the statement's order).
     rs.sortBy(QStringLiteral("ultatendimento"), true);
 }
@@ -128,6 +133,11 @@ void PreparaParceiros(db::RowSet& rs, int empresa, int servico)
 void PreparaAgenda(db::RowSet& rs, int servico, int parceiro, int medico, int empresa)
 {
     prepara(rs, SqlAgenda(servico, parceiro, medico, empresa));
+    CamposAgenda(rs);
+}
+
+void CamposAgenda(db::RowSet& rs)
+{
     rs.addField(QStringLiteral("id"), db::FieldType::Integer, 0, true);
     rs.addField(QStringLiteral("dthinicial"), db::FieldType::DateTime);
     rs.addField(QStringLiteral("ndthinicial"), db::FieldType::Text, 24);

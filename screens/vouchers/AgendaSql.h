@@ -57,6 +57,9 @@ QString SqlAgenda(int servico, int parceiro, int medico, int empresa);
 void PreparaProcedimentos(db::RowSet& rs, const QString& sql);
 void PreparaParceiros(db::RowSet& rs, int empresa, int servico);
 void PreparaAgenda(db::RowSet& rs, int servico, int parceiro, int medico, int empresa);
+// The declared fields alone, for other statements of the same columns.
+void CamposParceiros(db::RowSet& rs);
+void CamposAgenda(db::RowSet& rs);
 
 // ---- confirmation
 

@@ -1,6 +1,7 @@
 #include "screens/vouchers/GerGuia.h"
 
 #include "db/Literals.h"
+#include "screens/vouchers/AgendaSql.h"
 #include "screens/vouchers/DispAgenda.h"
 
 #include <QMap>
@@ -100,17 +101,7 @@ void PreparaAgenda(db::RowSet& rs, int origem, const Filtro& f, int empresa)
     rs.close();
     rs.clearParams();
     rs.setSql(SqlAgenda(origem, f, empresa));
-    rs.addField(QStringLiteral("id"), db::FieldType::Integer, 0, true);
-    rs.addField(QStringLiteral("parceiro"), db::FieldType::Integer);
-    rs.addField(QStringLiteral("medico"), db::FieldType::Integer);
-    rs.addField(QStringLiteral("medico2"), db::FieldType::Integer);
-    rs.addField(QStringLiteral("dthinicial"), db::FieldType::DateTime);
-    rs.addField(QStringLiteral("ndthinicial"), db::FieldType::Text, 24);
-    rs.addField(QStringLiteral("valor"), db::FieldType::Currency);
-    rs.addField(QStringLiteral("comissao"), db::FieldType::Currency);
-    rs.addField(QStringLiteral("total"), db::FieldType::Currency);
-    rs.addField(QStringLiteral("descricao"), db::FieldType::Text, 150);
-    rs.addField(QStringLiteral("idservico"), db::FieldType::Integer);
+    AgendaSql::CamposAgenda(rs);
 }
 
 int OrigemDispAgenda(int origem)

@@ -41,18 +41,6 @@ ui::GridColumn coluna(const QString& titulo, const QString& campo, int largura, 
     return c;
 }
 
-ui::DbGrid* grade(db::RowSet* rows, const QString& nome, QWidget* parent)
-{
-    auto* g = new ui::DbGrid(parent);
-    g->setObjectName(nome);
-    g->setRowSet(rows);
-    g->setRowHeight(23);
-    g->setTitleHeight(23);
-    g->setAlternatingRowColors(true);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
 QLabel* titulo(const QString& texto, QWidget* parent)
 {
     auto* l = new QLabel(texto, parent);
@@ -130,7 +118,7 @@ TfAgendamento::TfAgendamento(QWidget* parent) : Form(parent)
     ui::setupLineEdit(edBusPro, maiusculas);
     btBusPro = new QPushButton(QIcon(QStringLiteral(":/imagens/pesquisar.png")), QStringLiteral("Procurar"), TabSheet1);
     btBusPro->setObjectName(QStringLiteral("btBusPro"));
-    grProcedimento = grade(&cdsProcedimento, QStringLiteral("grProcedimento"), TabSheet1);
+    grProcedimento = ui::listGrid(&cdsProcedimento, QStringLiteral("grProcedimento"), TabSheet1);
     grProcedimento->setColumns({coluna(QStringLiteral("Procedimento"), QStringLiteral("procedimento"), 160),
                                 coluna(QStringLiteral("Descrição"), QStringLiteral("descricao"), 320),
                                 coluna(QStringLiteral("Especialidade"), QStringLiteral("especialidade"), 180),
@@ -159,7 +147,7 @@ TfAgendamento::TfAgendamento(QWidget* parent) : Form(parent)
     h5->addStretch(1);
     Panel5->setVisible(false);
     btDispAgenda->setVisible(false);
-    grParceiro = grade(&cdsParceiro, QStringLiteral("grParceiro"), TabSheet2);
+    grParceiro = ui::listGrid(&cdsParceiro, QStringLiteral("grParceiro"), TabSheet2);
     grParceiro->setColumns({coluna(QStringLiteral("Parceiro"), QStringLiteral("nome"), 340),
                             coluna(QStringLiteral("Valor"), QStringLiteral("total"), 80, QStringLiteral(",0.00")),
                             coluna(QStringLiteral("Último Atendimento"), QStringLiteral("ultatendimento"), 130,
@@ -175,7 +163,7 @@ TfAgendamento::TfAgendamento(QWidget* parent) : Form(parent)
     // ---- page 3: slot
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    grAgendamento = grade(&cdsAgenda, QStringLiteral("grAgendamento"), TabSheet3);
+    grAgendamento = ui::listGrid(&cdsAgenda, QStringLiteral("grAgendamento"), TabSheet3);
     ui::GridColumn cep = coluna(QStringLiteral("CEP"), QStringLiteral("cep"), 80);
     cep.visible = false;
     grAgendamento->setColumns({coluna(QStringLiteral("Agendamento"), QStringLiteral("ndthinicial"), 145),

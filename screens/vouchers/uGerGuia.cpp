@@ -67,14 +67,8 @@ TfGerGuia::TfGerGuia(QWidget* parent) : Form(parent)
     lbParceiro->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbParceiro->setStyleSheet(QStringLiteral("color: #555;"));
 
-    grAgenda = new ui::DbGrid(this);
-    grAgenda->setObjectName(QStringLiteral("grAgenda"));
+    grAgenda = ui::listGrid(&sdsAgenda, QStringLiteral("grAgenda"), this);
     grAgenda->setAccessibleName(QStringLiteral("Agendas disponíveis"));
-    grAgenda->setRowSet(&sdsAgenda);
-    grAgenda->setRowHeight(23);
-    grAgenda->setTitleHeight(23);
-    grAgenda->setAlternatingRowColors(true);
-    grAgenda->horizontalHeader()->setStretchLastSection(true);
     grAgenda->setColumns({coluna(QStringLiteral("Agendamento"), QStringLiteral("ndthinicial"), 145),
                           coluna(QStringLiteral("Endereço"), QStringLiteral("logradouro"), 200),
                           coluna(QStringLiteral("Número"), QStringLiteral("numero"), 60),
