@@ -280,6 +280,13 @@ void TfOrcamento::btGerarGuiaClick()
         Dialogs::info(QStringLiteral("Não há Procedimentos/Parceiros para gerar o Voucher."));
         return;
     }
+    // A voucher already being entered takes more items of its own partner and physician only.
+    if (fFicha && fFicha->isVisible() && fFicha->cdsICad.isActive() && !fFicha->cdsICad.isEmpty()
+        && (fFicha->cdsICad.asInt(QStringLiteral("parceiro")) != sdsMedico.asInt(QStringLiteral("parceiro"))
+            || fFicha->cdsICad.asInt(QStringLiteral("medico")) != sdsMedico.asInt(QStringLiteral("medico")))) {
+        Dialogs::info(Ficha::MsgParceiroDiferente);
+        return;
+    }
     vGerGuia = false;
     dmCon->vOrigGerVoucher = GerGuia::Orcamento;
     AbreTelaModal(QStringLiteral("fGerGuia"));

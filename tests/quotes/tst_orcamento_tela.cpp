@@ -203,6 +203,16 @@ private slots:
         QCOMPARE(fFicha->cdsCad.asCurrency("total").toSql(), QStringLiteral("330"));
         QCOMPARE(fFicha->cdsCad.asInt("parceiro"), 4);
         QVERIFY(!fFicha->lbParceiro->text().isEmpty());
+
+        // While that voucher is open, a quote for another partner does not mix into it.
+        f = abre();
+        adiciona(f, QStringLiteral("glic"));
+        QVERIFY(vaiPara(f->sdsMedico, QStringLiteral("CLINICA ALFA")));
+        janelas.clear();
+        f->btGerarGuia->click();
+        QCOMPARE(Dialogs::messages(), QStringList{"Não é possível selecionar parceiros diferentes para o mesmo voucher."});
+        QVERIFY(f->isVisible());
+        QCOMPARE(fFicha->cdsICad.rowCount(), 3);
     }
 
     // Closing with lines asks; No keeps the quote. Without lines it just closes.
