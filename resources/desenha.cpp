@@ -1,4 +1,4 @@
-// Draws the pictures of resources/imagens/ (backgrounds, logo, site link, icons).
+// Draws the pictures of resources/imagens/ (backgrounds, logo, application icon, site link, icons).
 // Not part of the build; run it again after changing a picture:
 //   g++ -std=c++20 -fPIC resources/desenha.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/desenha
 //   QT_QPA_PLATFORM=offscreen /tmp/desenha resources/imagens
@@ -132,6 +132,24 @@ QImage logo()
     return img;
 }
 
+// The application's icon (menu entry, window): the mark on a rounded tile.
+QImage aplicativo()
+{
+    const int w = 256;
+    QImage img(w, w, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fundo(0, 0, 0, w);
+    fundo.setColorAt(0, Qt::white);
+    fundo.setColorAt(1, kClaro);
+    p.setPen(QPen(QColor(0x1F, 0x7A, 0x78, 60), 3));
+    p.setBrush(fundo);
+    p.drawRoundedRect(QRectF(10, 10, w - 20, w - 20), 48, 48);
+    marca(p, QRectF(40, 40, w - 80, w - 80), kTeal, kVerdeAgua);
+    return img;
+}
+
 QImage link()
 {
     const int w = 220, h = 30;
@@ -254,6 +272,7 @@ int main(int argc, char** argv)
     bool ok = fundoPrincipal().save(dir + QStringLiteral("/fundo.png"))
               && fundoLogin().save(dir + QStringLiteral("/fundo-login.png"))
               && logo().save(dir + QStringLiteral("/logo.png"))
+              && aplicativo().save(dir + QStringLiteral("/clinica.png"))
               && link().save(dir + QStringLiteral("/link.png"))
               && editar().save(dir + QStringLiteral("/editar.png"))
               && imprimir().save(dir + QStringLiteral("/imprimir.png"))

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -93,6 +94,13 @@ bool openUrl(const QUrl& url)
     record(QStringLiteral("openUrl"), url.toString());
     if (st().scripted) return true;
     return QDesktopServices::openUrl(url);
+}
+
+bool startProgram(const QString& program, const QStringList& arguments)
+{
+    record(QStringLiteral("startProgram"), (QStringList{program} + arguments).join(QLatin1Char(' ')));
+    if (st().scripted) return true;
+    return QProcess::startDetached(program, arguments);
 }
 
 int execModal(QDialog* dialog)

@@ -27,13 +27,16 @@ QString saveFile(const QString& title, const QString& filter, const QString& def
                  const QString& proposedName);
 // Opens an address in the default browser, or a local file with its program.
 bool openUrl(const QUrl& url);
+// Starts a program on its own (it outlives the application); false when it cannot start.
+bool startProgram(const QString& program, const QStringList& arguments);
 // Shows a window modally and returns its result code.
 int execModal(QDialog* dialog);
 
 // ---- scripted mode (tests)
 struct Recorded {
-    QString kind;   // "info", "error", "confirm", "saveFile", "openUrl", "modal"
-    QString text;   // message, question, dialog title, address, or window object name
+    QString kind;   // "info", "error", "confirm", "saveFile", "openUrl", "startProgram", "modal"
+    QString text;   // message, question, dialog title, address, program and arguments
+                    // (separated by blanks), or window object name
 };
 
 void setScripted(bool on);

@@ -5,8 +5,14 @@
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
 #include "screens/clients/uCliente.h"
+#include "screens/clinic/uFicInternamento.h"
+#include "screens/clinic/uPreMedica.h"
 #include "screens/partners/uLisPar.h"
+#include "screens/pharmacy/uMedicamento.h"
 #include "screens/quotes/uOrcamento.h"
+#include "screens/vouchers/uAgendamento.h"
+#include "screens/vouchers/uFichas.h"
+#include "screens/vouchers/uPedidos.h"
 #include "ui/AbreForm.h"
 #include "ui/Dialogs.h"
 
@@ -15,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +155,9 @@ SearchWords chooseWords(db::Connection& conn)
     auto rs = conn.select(QStringLiteral(
         "select servico from pservico where status = 1 group by servico order by count(*) desc, servico limit 2"));
     while (rs->next()) w.quote << rs->value(0).toInt();
+    w.service = conn.scalar(QStringLiteral(
+        "select servico from iatendimento group by servico order by count(*) desc limit 1")).toInt();
+    w.serviceName = conn.scalar(QStringLiteral("select descricao from servico where id = %1").arg(w.service)).toString();
     return w;
 }
 
@@ -188,6 +198,26 @@ std::vector<Step> steps(const SearchWords& w)
                          fOrcamento->ProcuraServico(w.quote[0]);
                      },
                      [] { fOrcamento->btAdicionarClick(); }});
+    // The scheduling chooser: the procedure found, Next ranks its partners; the
+    // partner that waited longest chosen, Next lists its free slots.
+    auto procedimento = [w] {
+        ensureOpen(fAgendamento);
+        fAgendamento->PageControl1->setCurrentWidget(fAgendamento->TabSheet1);
+        fAgendamento->edBusPro->setText(w.serviceName);
+        fAgendamento->btBusProClick();
+        fAgendamento->cdsProcedimento.locate(QStringLiteral("id"), w.service);
+    };
+    t.push_back({"fAgendamento", "ranking de parceiros", Goal::Ranking, procedimento,
+                 [] { fAgendamento->btProximoClick(); }});
+    t.push_back({"fAgendamento", "horários livres", Goal::Each20,
+                 [procedimento] { procedimento(); fAgendamento->btProximoClick(); },
+                 [] { fAgendamento->btProximoClick(); }});
+
+    t.push_back({"fFichas", "abertura", Goal::Reprint, {}, [] { reopen(fFichas); }});
+    t.push_back({"fPedidos", "abertura", Goal::Opening, {}, [] { reopen(fPedidos); }});
+    t.push_back({"fMedicamento", "abertura", Goal::Opening, {}, [] { reopen(fMedicamento); }});
+    t.push_back({"fFicInternamento", "abertura", Goal::Opening, {}, [] { reopen(fFicInternamento); }});
+    t.push_back({"fPreMedica", "abertura", Goal::Opening, {}, [] { reopen(fPreMedica); }});
 
     t.push_back({"fCaiDia", "abertura", Goal::Each20, {}, [] { reopen(fCaiDia); }});
     // Opening a period for another user of the company: the two inserts.

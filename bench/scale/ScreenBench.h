@@ -41,6 +41,8 @@ struct SearchWords {
     QString cpfPrefix = QStringLiteral("123");
     QString partner = QStringLiteral("CARDIO");
     QList<int> quote;                                   // the two services most partners price
+    int service = 0;                                    // the service with the most voucher items
+    QString serviceName;
 };
 // Looks the words up in the database of dmCon's main connection (a few counts).
 SearchWords chooseWords(db::Connection& conn);

@@ -5,6 +5,7 @@
 #include "ui/Application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -13,6 +14,7 @@
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/imagens/clinica.png")));
 
     // Qt's own texts (message-box buttons, dialogs, calendars) in Portuguese.
     QTranslator qtTexts;

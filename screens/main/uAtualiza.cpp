@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -277,7 +278,22 @@ void TfAtualiza::DescartaParcial()
 void TfAtualiza::BitBtn1Click()
 {
     const QString caminho = CaminhoInstalador();
-    if (!Dialogs::openUrl(QUrl::fromLocalFile(caminho))) {
+    if (caminho.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive)) {
+        // A Debian package goes to the system's package installer: the graphical
+        // one where the station has it. Without it the clerk is told what the
+        // station's administrator runs, and the application goes on as it is.
+        const QString instalador = QStandardPaths::findExecutable(QStringLiteral("gdebi-gtk"));
+        if (instalador.isEmpty()) {
+            const QString arg = caminho.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + caminho + QLatin1Char('\'') : caminho;
+            Dialogs::info(QStringLiteral("Para instalar a atualização, peça ao administrador desta estação que execute:\n\n"
+                                         "sudo apt install ") + arg);
+            return;
+        }
+        if (!Dialogs::startProgram(instalador, {caminho})) {
+            Dialogs::error(QStringLiteral("Não foi possível iniciar o instalador ") + caminho);
+            return;
+        }
+    } else if (!Dialogs::openUrl(QUrl::fromLocalFile(caminho))) {
         Dialogs::error(QStringLiteral("Não foi possível iniciar o instalador ") + caminho);
         return;
     }

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -34,6 +35,8 @@ private slots:
     void falhaNoDownload();
     void fecharDuranteDownload();
     void instalar();
+    void instalarPacote_data();
+    void instalarPacote();
 
 private:
     void publica(const QString& versao, const QString& arquivo, const QString& link);
@@ -287,6 +290,53 @@ void TestAtualiza::instalar()
     QCOMPARE(rec[0].kind, QStringLiteral("openUrl"));
     QCOMPARE(QUrl(rec[0].text).toLocalFile(), QFileInfo(instalador()).absoluteFilePath());
     QCOMPARE(m_encerrou, 1);
+}
+
+// A Debian package goes to the graphical package installer when the station has
+// one, and the application ends; without one the clerk is told the command and
+// the application goes on.
+void TestAtualiza::instalarPacote_data()
+{
+    QTest::addColumn<bool>("comInstalador");
+    QTest::newRow("com instalador gráfico") << true;
+    QTest::newRow("sem instalador gráfico") << false;
+}
+
+void TestAtualiza::instalarPacote()
+{
+    QFETCH(bool, comInstalador);
+    const QString pacote = QStringLiteral("clinica_2.0_amd64.deb");
+    QFile f(QFileInfo(instalador()).absolutePath() + QLatin1Char('/') + pacote);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QTemporaryDir bin;
+    if (comInstalador) {
+        QFile gdebi(bin.filePath(QStringLiteral("gdebi-gtk")));
+        QVERIFY(gdebi.open(QIODevice::WriteOnly));
+        gdebi.write("#!/bin/sh\n");
+        gdebi.close();
+        gdebi.setPermissions(gdebi.permissions() | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    struct Volta { QByteArray p; ~Volta() { qputenv("PATH", p); } } volta{path};
+
+    publica(QStringLiteral("2.0"), pacote, m_http.url(pacote));
+    tmAtualizaTimer(nullptr, 3);
+    QVERIFY(fAtualiza && fAtualiza->BitBtn1->isVisible());
+    QTest::mouseClick(fAtualiza->BitBtn1, Qt::LeftButton);
+    const auto rec = Dialogs::recorded();
+    QCOMPARE(rec.size(), 1);
+    const QString arquivo = QFileInfo(f.fileName()).absoluteFilePath();
+    if (comInstalador) {
+        QCOMPARE(rec[0].kind, QStringLiteral("startProgram"));
+        QCOMPARE(rec[0].text, bin.filePath(QStringLiteral("gdebi-gtk")) + QLatin1Char(' ') + arquivo);
+        QCOMPARE(m_encerrou, 1);
+    } else {
+        QCOMPARE(rec[0].kind, QStringLiteral("info"));
+        QVERIFY2(rec[0].text.endsWith(QStringLiteral("sudo apt install ") + arquivo), qPrintable(rec[0].text));
+        QCOMPARE(m_encerrou, 0);
+    }
 }
 
 QTEST_MAIN(TestAtualiza)
