@@ -206,6 +206,7 @@ std::vector<Step> steps(const SearchWords& w)
         fAgendamento->edBusPro->setText(w.serviceName);
         fAgendamento->btBusProClick();
         fAgendamento->cdsProcedimento.locate(QStringLiteral("id"), w.service);
+        fAgendamento->cdsParceiro.close();   // the ranking is made again on entering its page
     };
     t.push_back({"fAgendamento", "ranking de parceiros", Goal::Ranking, procedimento,
                  [] { fAgendamento->btProximoClick(); }});

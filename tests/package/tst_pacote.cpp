@@ -145,7 +145,10 @@ private slots:
             ini.WriteString(QStringLiteral("BANCO"), QStringLiteral("HOST"), db.hostName());
             ini.WriteString(QStringLiteral("BANCO"), QStringLiteral("USUARIO"), db.user());
             ini.WriteString(QStringLiteral("BANCO"), QStringLiteral("SENHA"), EmbaralhaSenha(db.password()));
-            ini.WriteInteger(QStringLiteral("USUARIO"), QStringLiteral("SALVAR"), 1);
+            // Not remembering: the cursor starts on the user name, and a login
+            // writes an empty remembered name over this one.
+            ini.WriteInteger(QStringLiteral("USUARIO"), QStringLiteral("SALVAR"), 0);
+            ini.WriteString(QStringLiteral("USUARIO"), QStringLiteral("USUARIO"), QStringLiteral("ANTERIOR"));
             ini.WriteInteger(QStringLiteral("SERVIDOR"), QStringLiteral("EMPRESA"), 1);
         }
         QString exec;
@@ -165,14 +168,16 @@ private slots:
             "[ -n \"$w\" ] || { echo 'sem janela de login'; kill $app; exit 1; }\n"
             "xdotool windowfocus --sync $w; sleep 0.5\n"
             "xdotool type --delay 40 demo; xdotool key Tab; xdotool type --delay 40 demo; xdotool key Return\n"
-            "if timeout 60 xdotool search --sync --onlyvisible --name 'Atualiza' >/dev/null; then echo ENTROU; fi\n"
+            "if timeout 60 xdotool search --sync --onlyvisible --name 'Atualiza' >/dev/null; then echo ENTROU;\n"
+            "else echo 'janelas:'; xdotool search --onlyvisible --name . getwindowname %@;\n"
+            "  import -window root /tmp/tst_pacote-falha.png && echo 'tela: /tmp/tst_pacote-falha.png'; fi\n"
             "kill $app; wait $app 2>/dev/null; exit 0\n").arg(exec);
         const Saida s = roda(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
                                                           QStringLiteral("bash"), QStringLiteral("-c"), roteiro}, {}, 180000);
         QVERIFY2(s.texto.contains(QStringLiteral("ENTROU")), qPrintable(s.texto));
-        // The login remembered the user in the station's configuration.
+        // The login wrote the station's configuration beside the program.
         QCOMPARE(IniFile(kBin + QStringLiteral("/Clinica.ini")).ReadString(QStringLiteral("USUARIO"), QStringLiteral("USUARIO")),
-                 QStringLiteral("demo"));
+                 QString());
     }
 
     void remove()
