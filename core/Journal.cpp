@@ -86,17 +86,25 @@ void Journal::around(db::Connection& conn, const QString& sql, const std::functi
     }
 
     if (!conn.inTransaction()) {
-        // Statement and journal row commit together or not at all.
-        conn.begin();
-        try {
-            send();
-            write(conn, sql);
-            conn.commit();
-        } catch (...) {
-            conn.rollback();
-            throw;
+        // Statement and journal row commit together or not at all; on a
+        // cluster, a commit that lost to another server's (a deadlock) is
+        // sent again whole.
+        for (int n = 1;; ++n) {
+            conn.begin();
+            try {
+                send();
+                write(conn, sql);
+                conn.commit();
+                return;
+            } catch (const db::DbError& e) {
+                if (conn.inTransaction()) conn.rollback();
+                if (!e.isDeadlock() || n >= MaxAttempts) throw;
+            } catch (...) {
+                if (conn.inTransaction()) conn.rollback();
+                throw;
+            }
+            db::pauseAfterClash(n);
         }
-        return;
     }
 
     // Inside the caller's transaction. A failed statement leaves nothing behind

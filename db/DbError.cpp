@@ -26,6 +26,9 @@ QString sentence(unsigned code)
     case 1062:
         return QStringLiteral("Outra estação gravou ao mesmo tempo com o mesmo número. Nada foi gravado; "
                               "tente novamente.");
+    case 1047:
+        return QStringLiteral("O servidor de banco de dados não está pronto para gravar (fora do grupo de "
+                              "servidores ou se sincronizando). Nada foi gravado; tente novamente em instantes.");
     case 1044: case 1045: case 1698:
         return QStringLiteral("Acesso negado pelo servidor de banco de dados. Verifique o usuário e a senha.");
     case 1142: case 1143: case 1227:

@@ -1,8 +1,10 @@
 #pragma once
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Transaction.h"
 
 #include <QString>
+#include <type_traits>
 
 namespace db {
 
@@ -25,6 +27,38 @@ auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1
             return attempt(n);
         } catch (const DbError& e) {
             if (!e.isDuplicateKey() || n >= maxAttempts) throw;
+        }
+        pauseAfterClash(n);
+    }
+}
+
+// Runs unit() as one transaction and commits it. A unit that loses to another
+// station is rolled back whole and run again from its start, up to maxAttempts
+// times, then the error goes up (DbError::userText() tells the clerk nothing
+// was saved). It loses on a key clash (1062: an id computed as max + 1 was
+// taken meanwhile) and on a deadlock (1213), which is also how a cluster
+// reports a commit that failed certification against a write committed on
+// another node, two nodes having computed the same id included. Nothing of a
+// lost attempt stays, its journal rows neither. Inside a caller's transaction
+// the unit cannot be redone on its own: it runs once and the caller redoes.
+template <class F>
+auto redoUnit(Connection& conn, F&& unit, int maxAttempts = 10) -> decltype(unit())
+{
+    const int attempts = conn.inTransaction() ? 1 : maxAttempts;
+    for (int n = 1;; ++n) {
+        try {
+            Transaction t(conn);
+            if constexpr (std::is_void_v<decltype(unit())>) {
+                unit();
+                t.commit();
+                return;
+            } else {
+                auto result = unit();
+                t.commit();
+                return result;
+            }
+        } catch (const DbError& e) {
+            if (!(e.isDuplicateKey() || e.isDeadlock()) || n >= attempts) throw;
         }
         pauseAfterClash(n);
     }

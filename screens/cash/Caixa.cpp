@@ -1,6 +1,7 @@
 #include "screens/cash/Caixa.h"
 
 #include "core/uFuncoes.h"
+#include "db/IdRetry.h"
 #include "db/Literals.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
@@ -162,20 +163,15 @@ int AbreCaixa(db::Connection& conn, int empresa, int usuario, db::Currency valor
 {
     db::Query q(conn);
     const QString condicao = QStringLiteral("empresa=") + Q(empresa);
-    int caixa = 0;
-    db::Transaction t(conn);
-    // A failed insert undoes only itself, so each one can be retried with a
-    // fresh id inside the transaction; anything else rolls both back.
-    RepeteSeChaveDuplicada([&] {
-        caixa = ProximoId(QStringLiteral("caixas"), QStringLiteral("id"), q, condicao);
+    // Both rows or neither; the period is opened again from the start when
+    // another station took one of its ids meanwhile.
+    return db::redoUnit(conn, [&] {
+        const int caixa = ProximoId(QStringLiteral("caixas"), QStringLiteral("id"), q, condicao);
         conn.exec(SqlInsereCaixa(caixa, empresa, usuario));
-    });
-    RepeteSeChaveDuplicada([&] {
-        int id = ProximoId(QStringLiteral("fluxocaixa"), QStringLiteral("id"), q, condicao);
+        const int id = ProximoId(QStringLiteral("fluxocaixa"), QStringLiteral("id"), q, condicao);
         conn.exec(SqlInsereSaldoInicial(id, empresa, caixa, descricao, valor));
+        return caixa;
     });
-    t.commit();
-    return caixa;
 }
 
 QString SqlFechaCaixa(int empresa, int usuario, int caixa, const QString& observacao)

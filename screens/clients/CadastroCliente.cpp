@@ -127,12 +127,7 @@ std::optional<Recusa> Verifica(const Pedido& p)
 std::variant<Recusa, Salvo> Salva(db::Connection& conn, const Pedido& p)
 {
     if (auto r = Verifica(p)) return *r;
-    return db::retryOnDuplicateKey([&](int) {
-        db::Transaction tr(conn);
-        Salvo s = grava(conn, p);
-        tr.commit();
-        return s;
-    });
+    return db::redoUnit(conn, [&] { return grava(conn, p); });
 }
 
 Pedido PedidoDe(const db::RowSet& cliente, const db::RowSet& enderecos, int empresa)

@@ -24,7 +24,6 @@ const QString MsgCasoFaturado = QStringLiteral("Não é possível gerar o Vouche
 
 namespace {
 
-constexpr unsigned Deadlock = 1213;
 
 const QString Sep = QStringLiteral(", ");
 
@@ -130,6 +129,11 @@ Emitida emite(db::Connection& conn, const Pedido& p)
     // again: whoever held the lock before us has committed or rolled back.
     conn.select(SqlTravaAgenda(p.itens));
     if (auto r = verificaHorarios(conn, p)) throw Parada{*r};
+    // On a cluster the lock holds on this server only: the slot rows are
+    // written as well (changed and put back), so that two servers booking
+    // the same slot conflict when the second commits, and it is redone.
+    conn.exec(SqlMarcaAgenda(p.itens));
+    conn.exec(SqlMarcaAgenda(p.itens));
 
     // The order may have been finalized by another station since it was opened.
     if (p.pedido != 0) {
@@ -204,21 +208,10 @@ std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p)
 std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
 {
     if (auto r = verificaTela(p)) return *r;
-    // Inside a caller's transaction the unit cannot be redone on its own.
-    const int tentativas = conn.inTransaction() ? 1 : MaxTentativas;
-    for (int n = 1;; ++n) {
-        try {
-            db::Transaction t(conn);
-            Emitida e = emite(conn, p);
-            t.commit();
-            return e;
-        } catch (const Parada& parada) {
-            return parada.recusa;
-        } catch (const db::DbError& erro) {
-            const bool outraEstacao = erro.isDuplicateKey() || erro.code() == Deadlock;
-            if (!outraEstacao || n >= tentativas) throw;
-        }
-        db::pauseAfterClash(n);
+    try {
+        return db::redoUnit(conn, [&] { return emite(conn, p); }, MaxTentativas);
+    } catch (const Parada& parada) {
+        return parada.recusa;
     }
 }
 
@@ -250,7 +243,9 @@ QString SqlCaixa(int empresa, int usuario)
         + Q(usuario) + QStringLiteral(" and status = 0 ");
 }
 
-QString SqlTravaAgenda(const QList<Item>& itens)
+namespace {
+// The booked slots' ids, each once, ascending (every station locks them in the same order).
+QString idsAgenda(const QList<Item>& itens)
 {
     QList<int> ids;
     for (const Item& it : itens)
@@ -258,10 +253,21 @@ QString SqlTravaAgenda(const QList<Item>& itens)
     std::sort(ids.begin(), ids.end());
     QStringList lista;
     for (int id : ids) lista << Q(id);
+    return QStringLiteral("(") + lista.join(Sep) + QStringLiteral(")");
+}
+} // namespace
+
+QString SqlTravaAgenda(const QList<Item>& itens)
+{
     // A locking read is not a write: "Update" is spelled so that the journal's
     // word test (all lower or all upper case) leaves it out.
-    return QStringLiteral("select id from agenda where id in (") + lista.join(Sep)
-        + QStringLiteral(") order by id for Update");
+    return QStringLiteral("select id from agenda where id in ") + idsAgenda(itens) + QStringLiteral(" order by id for Update");
+}
+
+QString SqlMarcaAgenda(const QList<Item>& itens)
+{
+    // Run twice, the rows end as they were; nothing for the journal either.
+    return QStringLiteral("Update agenda set status = -status where id in ") + idsAgenda(itens);
 }
 
 QString SqlParcelas(int plano, int empresa)

@@ -102,6 +102,8 @@ QString SqlCaixaAberto(int empresa, int usuario);   // "select count(id) as tota
 QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..."
 // Locks the rows of the booked slots, in id order.
 QString SqlTravaAgenda(const QList<Item>& itens);
+// Changes the booked slot rows' status sign (twice: back as they were).
+QString SqlMarcaAgenda(const QList<Item>& itens);
 // The instalments of a plan, earliest due date first.
 QString SqlParcelas(int plano, int empresa);
 

@@ -5,6 +5,7 @@
 #include "db/Transaction.h"
 #include "support/TestDb.h"
 
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -150,6 +151,45 @@ private slots:
         QCOMPARE(a->scalar("SELECT MAX(id) FROM reg").toInt(), 2 * perWriter);
         QCOMPARE(a->scalar("SELECT SUM(quem = 'A') FROM reg").toInt(), perWriter);
         qInfo("key clashes retried during the race: %d", int(retries));
+    }
+
+    // A unit that loses a deadlock is rolled back whole and done again; what
+    // its first attempt wrote before losing does not stay.
+    void deadlockRedoesTheWholeUnit()
+    {
+        a->exec("INSERT INTO reg VALUES (1, 9, 'A'), (2, 9, 'B'), (3, 9, 'C'), (4, 9, 'D')");
+        auto c = tdb->connect();
+        std::atomic<bool> bLocked{false};
+        QString bError;
+        std::thread other([&] {
+            // The heavier transaction (more rows): the server takes the other one as the victim.
+            try {
+                Transaction tr(*b);
+                b->exec("UPDATE reg SET quem = 'b' WHERE empresa = 9 AND id IN (2, 3, 4)");
+                bLocked = true;
+                QThread::msleep(300);
+                b->exec("UPDATE reg SET quem = 'b' WHERE empresa = 9 AND id = 1");
+                tr.commit();
+            } catch (const DbError& e) {
+                bLocked = true;
+                bError = e.message();
+            }
+        });
+        while (!bLocked) QThread::msleep(5);
+        int attempts = 0;
+        const QString seen = redoUnit(*c, [&] {
+            ++attempts;
+            c->exec("INSERT INTO reg VALUES (10, 9, 'NOVO')");
+            c->exec("UPDATE reg SET quem = 'a' WHERE empresa = 9 AND id = 1");
+            c->exec("UPDATE reg SET quem = 'a' WHERE empresa = 9 AND id = 2");
+            return c->scalar("SELECT GROUP_CONCAT(quem ORDER BY id) FROM reg WHERE empresa = 9").toString();
+        });
+        other.join();
+        QVERIFY2(bError.isEmpty(), qPrintable(bError));
+        QCOMPARE(attempts, 2);
+        QCOMPARE(seen, QString("a,a,b,b,NOVO"));
+        QCOMPARE(a->scalar("SELECT GROUP_CONCAT(quem ORDER BY id) FROM reg WHERE empresa = 9").toString(), QString("a,a,b,b,NOVO"));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM reg WHERE id = 10").toInt(), 1);
     }
 
     void cleanupTestCase()

@@ -4,13 +4,11 @@
 #include "db/IdRetry.h"
 #include "db/Literals.h"
 #include "db/Query.h"
-#include "db/Transaction.h"
 
 int salvaClienteComoCadastro(db::Connection& c, const QString& name)
 {
     db::Query q(c);
-    return db::retryOnDuplicateKey([&](int) {
-        db::Transaction t(c);
+    return db::redoUnit(c, [&] {
         const int id = ProximoId(QStringLiteral("cliente"), QStringLiteral("id"), q, QStringLiteral("empresa = '1'"));
         const QString carteira = GeraCarteira(1, q, 15, id, 0);
         c.exec(QStringLiteral("INSERT INTO cliente (id, empresa, nome, sexo, senha, carteira, tipo, telefone, dthcadastro) "
@@ -20,7 +18,6 @@ int salvaClienteComoCadastro(db::Connection& c, const QString& name)
         c.exec(QStringLiteral("INSERT INTO cendereco (id, empresa, cliente, logradouro, numero, cidade, uf) "
                               "VALUES (%1, '1', %2, 'RUA DA CORRIDA', '1', 'SALVADOR', 'BA')")
                    .arg(Q(n), Q(id)));
-        t.commit();
         return id;
     });
 }

@@ -10,10 +10,10 @@
 #include <mutex>
 #include <thread>
 
-Station::Station(const TestDb& tdb, const FaultProxy* via) : m_conn(std::make_unique<db::Connection>())
+Station::Station(const TestDb& tdb, const FaultProxy* via, int station) : m_conn(std::make_unique<db::Connection>())
 {
     if (via) via->configure(*m_conn);
-    else tdb.configure(*m_conn);
+    else tdb.configureStation(*m_conn, station);
     m_conn->setHook(&m_journal);
     m_conn->open();
 }
@@ -49,7 +49,7 @@ RaceReport race(const TestDb& tdb, int stations, int perStation,
             std::unique_ptr<Station> st;
             QString failure;
             try {
-                st = std::make_unique<Station>(tdb);
+                st = std::make_unique<Station>(tdb, nullptr, s);
             } catch (const db::DbError& e) {
                 failure = QStringLiteral("connect: ") + e.message();
             }
@@ -97,5 +97,22 @@ QString journalGap(db::Connection& direct)
     if (n == 0) return {};
     if (hi - lo + 1 != n)
         return QStringLiteral("journal ids of origin -1: %1 rows from %2 to %3").arg(n).arg(lo).arg(hi);
+
+    // On a cluster every node holds the same journal (read once the node has
+    // applied everything committed before the read).
+    const QString digest = QStringLiteral(
+        "select concat(count(*), '/', coalesce(max(id), 0), '/', coalesce(sum(crc32(concat(id, `sql`))), 0)) "
+        "from logsync where origem = -1");
+    const QString here = direct.scalar(digest).toString();
+    for (const QString& node : TestDb::nodes()) {
+        db::Connection c;
+        for (const char* p : {"Database", "User_Name", "Password"})
+            c.setParam(QLatin1String(p), direct.param(QLatin1String(p)));
+        c.setParam(QStringLiteral("HostName"), node);
+        c.open();
+        c.exec(QStringLiteral("set session wsrep_sync_wait = 1"));
+        const QString there = c.scalar(digest).toString();
+        if (there != here) return QStringLiteral("journal on %1: %2, here: %3").arg(node, there, here);
+    }
     return {};
 }

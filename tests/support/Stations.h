@@ -15,7 +15,8 @@ class FaultProxy;
 // given, straight to the test server otherwise.
 class Station {
 public:
-    explicit Station(const TestDb& tdb, const FaultProxy* via = nullptr);
+    // The station-th workstation: on a cluster, stations go round its nodes.
+    explicit Station(const TestDb& tdb, const FaultProxy* via = nullptr, int station = 0);
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -53,5 +54,6 @@ RaceReport race(const TestDb& tdb, int stations, int perStation,
                 const std::function<void(db::Connection& conn, int station, int i)>& unit);
 
 // The journal's ids of origin -1 run without a gap (the central system
-// replays them in that order). Returns the first problem found, empty when none.
+// replays them in that order) and, on a cluster, every node holds the same
+// journal. Returns the first problem found, empty when none.
 QString journalGap(db::Connection& direct);

@@ -54,6 +54,18 @@ void TestDb::configure(db::Connection& conn) const
     conn.setParam(QStringLiteral("Password"), password());
 }
 
+QStringList TestDb::nodes()
+{
+    return env("CLINICA_TEST_NODES", "").split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void TestDb::configureStation(db::Connection& conn, int station) const
+{
+    configure(conn);
+    const QStringList n = nodes();
+    if (!n.isEmpty()) conn.setParam(QStringLiteral("HostName"), n[station % n.size()]);
+}
+
 std::unique_ptr<db::Connection> TestDb::connect() const
 {
     auto c = std::make_unique<db::Connection>();

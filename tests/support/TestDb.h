@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // A fresh database on the throw-away server that scripts/test starts (address in
@@ -20,6 +21,10 @@ public:
     QString password() const;
     // Sets HostName, Database, User_Name and Password of a connection.
     void configure(db::Connection& conn) const;
+    // The same for the station-th workstation of a race: on a cluster
+    // (CLINICA_TEST_NODES="host:port,host:port,...") stations go round its nodes.
+    void configureStation(db::Connection& conn, int station) const;
+    static QStringList nodes();
     std::unique_ptr<db::Connection> connect() const;
     // Runs an SQL file (or text) with the command-line client; fails the test on error.
     void loadFile(const QString& path) const;
