@@ -39,7 +39,7 @@ public:
     static bool ShouldJournal(const QString& sql);
 
     // Attempts at storing one journal row before giving up on duplicate ids.
-    static constexpr int MaxAttempts = 10;
+    static constexpr int MaxAttempts = 20;
     // Longest wait for another workstation's write unit to end.
     static constexpr int TurnWaitSeconds = 15;
 

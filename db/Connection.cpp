@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QThread>
 #include <QTime>
 
 namespace db {
@@ -231,6 +232,31 @@ void Connection::open()
     m_mysql = my;
     m_inTransaction = false;
     m_lost = false;
+    if (m_lostSession) {
+        endLostSession(m_lostSession);
+        m_lostSession = 0;
+    }
+}
+
+void Connection::endLostSession(unsigned long id)
+{
+    // The server may still be running the lost session's last statement (a
+    // COMMIT whose reply never came, replicated to the other nodes of a
+    // cluster before it returns). It is ended, and waited for, so that what
+    // this connection reads next already shows all that session did.
+    const QByteArray kill = "KILL CONNECTION " + QByteArray::number(qulonglong(id));
+    mysql_real_query(m_mysql, kill.constData(), kill.size());   // 1094: already gone
+    const QByteArray alive = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + QByteArray::number(qulonglong(id));
+    for (int i = 0; i < 500; ++i) {
+        if (mysql_real_query(m_mysql, alive.constData(), alive.size()) != 0) return;
+        MYSQL_RES* res = mysql_store_result(m_mysql);
+        if (!res) return;
+        MYSQL_ROW row = mysql_fetch_row(res);
+        const bool gone = !row || !row[0] || qstrcmp(row[0], "0") == 0;
+        mysql_free_result(res);
+        if (gone) return;
+        QThread::msleep(10);
+    }
 }
 
 void Connection::close()
@@ -248,7 +274,10 @@ void Connection::close()
 
 void Connection::markLost()
 {
-    if (m_mysql) mysql_close(m_mysql);
+    if (m_mysql) {
+        m_lostSession = mysql_thread_id(m_mysql);
+        mysql_close(m_mysql);
+    }
     m_mysql = nullptr;
     m_lost = true;
     if (m_inTransaction) {

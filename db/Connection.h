@@ -154,6 +154,7 @@ private:
     void endTransaction(bool committed);
     void reopenIfLost();
     void markLost();
+    void endLostSession(unsigned long id);
     void commitReplyLost(const DbError& lost, const std::vector<std::function<bool(Connection&)>>& checks);
 
     MYSQL* m_mysql = nullptr;
@@ -162,6 +163,7 @@ private:
     std::function<void(const StatementEvent&)> m_observer;
     bool m_inTransaction = false;
     bool m_lost = false;
+    unsigned long m_lostSession = 0;   // server id of the session lost, until the next open ends it
     std::vector<std::function<void(bool)>> m_txnListeners;
     std::vector<std::function<bool(Connection&)>> m_landingChecks;
 };

@@ -9,7 +9,7 @@ namespace db {
 
 void pauseAfterClash(int attempt)
 {
-    const int ceilingMs = qMin(2 + 3 * attempt, 40);
+    const int ceilingMs = qMin(2 + 4 * attempt, 80);
     std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, ceilingMs)));
 }
 

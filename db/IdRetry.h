@@ -42,7 +42,7 @@ auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1
 // lost attempt stays, its journal rows neither. Inside a caller's transaction
 // the unit cannot be redone on its own: it runs once and the caller redoes.
 template <class F>
-auto redoUnit(Connection& conn, F&& unit, int maxAttempts = 10) -> decltype(unit())
+auto redoUnit(Connection& conn, F&& unit, int maxAttempts = 20) -> decltype(unit())
 {
     const int attempts = conn.inTransaction() ? 1 : maxAttempts;
     for (int n = 1;; ++n) {

@@ -2,7 +2,6 @@
 
 #include "db/DbError.h"
 #include "db/IdRetry.h"
-#include "db/Transaction.h"
 
 namespace Internamento {
 
@@ -95,14 +94,13 @@ bool Grava(db::Connection& conn, db::RowSet& fichas, const Formularios::Carimbo&
 {
     const Formularios::Digitado digitado = Formularios::Guarda(fichas);
     try {
-        return db::retryOnDuplicateKey([&](int tentativa) {
-            if (tentativa > 1) Formularios::Restaura(fichas, digitado);
-            db::Transaction tr(conn);
+        int tentativa = 0;
+        return db::redoUnit(conn, [&] {
+            if (++tentativa > 1) Formularios::Restaura(fichas, digitado);
             const bool novo =
                 Formularios::PreparaCabecalho(conn, fichas, QStringLiteral("finternamento"), carimbo);
             if (!fichas.post()) throw db::DbError(0, QStringLiteral("Ficha não gravada."));
             fichas.applyUpdates();
-            tr.commit();
             return novo;
         });
     } catch (...) {

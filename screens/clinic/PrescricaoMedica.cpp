@@ -3,7 +3,6 @@
 #include "db/DbError.h"
 #include "db/IdRetry.h"
 #include "db/Literals.h"
-#include "db/Transaction.h"
 
 #include <QList>
 
@@ -164,11 +163,13 @@ bool Grava(db::Connection& conn, db::RowSet& cabecalho, db::RowSet& linhas, cons
         linhas.setCurrent(atual);
     };
 
-    // Inside a caller's transaction a failure is the caller's to undo and redo.
-    const int tentativas = conn.inTransaction() ? 1 : MaxTentativas;
-    for (int n = 1;; ++n) {
-        try {
-            db::Transaction tr(conn);
+    // The number taken by another station (of any company: numbers are unique
+    // over the table), or a deadlock: the whole unit again, from the numbers
+    // the user had.
+    int tentativa = 0;
+    try {
+        return db::redoUnit(conn, [&] {
+            if (++tentativa > 1) restaura();
             const bool novo = Formularios::PreparaCabecalho(conn, cabecalho, QStringLiteral("pmedica"), c);
             const QVariant id = cabecalho.value(QStringLiteral("id"));
             const QVariant empresa = cabecalho.value(QStringLiteral("empresa"));
@@ -178,18 +179,11 @@ bool Grava(db::Connection& conn, db::RowSet& cabecalho, db::RowSet& linhas, cons
             if (!cabecalho.post()) throw db::DbError(0, QStringLiteral("Prescrição não gravada."));
             cabecalho.applyUpdates();
             linhas.applyUpdates();
-            tr.commit();
             return novo;
-        } catch (const db::DbError& e) {
-            restaura();
-            // The number taken by another station (of any company: numbers
-            // are unique over the table), or a deadlock: the whole unit again.
-            if (!(e.isDuplicateKey() || e.code() == 1213) || n >= tentativas) throw;
-        } catch (...) {
-            restaura();
-            throw;
-        }
-        db::pauseAfterClash(n);
+        }, MaxTentativas);
+    } catch (...) {
+        restaura();
+        throw;
     }
 }
 

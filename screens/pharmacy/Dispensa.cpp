@@ -3,7 +3,6 @@
 #include "db/DbError.h"
 #include "db/IdRetry.h"
 #include "db/Literals.h"
-#include "db/Transaction.h"
 #include "screens/clients/ClienteSql.h"
 
 #include <algorithm>
@@ -13,12 +12,7 @@ namespace Dispensa {
 namespace {
 
 // Attempts at a hand-out whose ids another station keeps taking first.
-constexpr int kTentativas = 10;
-
-bool repetivel(const db::DbError& e)
-{
-    return e.isDuplicateKey() || e.code() == 1213;   // 1213: deadlock, or a certification conflict on a cluster
-}
+constexpr int kTentativas = 20;
 
 QString doUsuario(int empresa, int usuario)
 {
@@ -133,33 +127,24 @@ QString SqlDevolveEstoque(int empresa, int medicamento, double quantidade)
 
 Lancado Lanca(db::Connection& conn, const Lancamento& l)
 {
-    // Inside a caller's transaction a failure is the caller's to undo and redo.
-    const int tentativas = conn.inTransaction() ? 1 : kTentativas;
     // Stock rows are changed in one order at every station, so two hand-outs
     // of the same medicines wait for each other instead of deadlocking.
     QList<Item> porMedicamento = l.itens;
     std::stable_sort(porMedicamento.begin(), porMedicamento.end(),
                      [](const Item& a, const Item& b) { return a.medicamento < b.medicamento; });
-    for (int n = 1;; ++n) {
-        try {
-            db::Transaction t(conn);
-            Lancado r;
-            // The time as a value, so the journal replays the same time elsewhere.
-            r.dthsaida = conn.scalar(QStringLiteral("select current_timestamp as datahora")).toDateTime();
-            int id = int(db::nextId(conn, QStringLiteral("smedicamento"), QStringLiteral("id")));
-            for (const Item& item : l.itens) {
-                conn.exec(SqlInsere(id, l, item, r.dthsaida));
-                r.ids << id++;
-            }
-            for (const Item& item : std::as_const(porMedicamento))
-                conn.exec(SqlBaixaEstoque(l.empresa, item.medicamento, item.quantidade));
-            t.commit();
-            return r;
-        } catch (const db::DbError& e) {
-            if (!repetivel(e) || n >= tentativas) throw;
+    return db::redoUnit(conn, [&] {
+        Lancado r;
+        // The time as a value, so the journal replays the same time elsewhere.
+        r.dthsaida = conn.scalar(QStringLiteral("select current_timestamp as datahora")).toDateTime();
+        int id = int(db::nextId(conn, QStringLiteral("smedicamento"), QStringLiteral("id")));
+        for (const Item& item : l.itens) {
+            conn.exec(SqlInsere(id, l, item, r.dthsaida));
+            r.ids << id++;
         }
-        db::pauseAfterClash(n);
-    }
+        for (const Item& item : std::as_const(porMedicamento))
+            conn.exec(SqlBaixaEstoque(l.empresa, item.medicamento, item.quantidade));
+        return r;
+    }, kTentativas);
 }
 
 // ---------------------------------------------------------------- deleting
@@ -173,14 +158,14 @@ std::optional<Recusa> VerificaExclusao(const Saida& s, int empresa, int usuario)
 
 bool Exclui(db::Connection& conn, const Saida& s)
 {
-    db::Transaction t(conn);
-    const quint64 n = conn.exec(QStringLiteral("delete from smedicamento where id = ") + Q(s.id)
-                                + QStringLiteral(" and empresa = ") + Q(s.empresa));
-    // Gone already: its stock was given back by whoever deleted it.
-    if (n == 0) return false;
-    conn.exec(SqlDevolveEstoque(s.empresa, s.medicamento, s.quantidade));
-    t.commit();
-    return true;
+    return db::redoUnit(conn, [&] {
+        const quint64 n = conn.exec(QStringLiteral("delete from smedicamento where id = ") + Q(s.id)
+                                    + QStringLiteral(" and empresa = ") + Q(s.empresa));
+        // Gone already: its stock was given back by whoever deleted it.
+        if (n == 0) return false;
+        conn.exec(SqlDevolveEstoque(s.empresa, s.medicamento, s.quantidade));
+        return true;
+    });
 }
 
 } // namespace Dispensa
