@@ -3,7 +3,6 @@
 #include "db/DbError.h"
 #include "db/IdRetry.h"
 #include "db/Literals.h"
-#include "db/Transaction.h"
 #include "screens/clinic/Formularios.h"
 
 namespace CasoClinico {
@@ -347,9 +346,9 @@ std::variant<Recusa, int> Grava(db::Connection& conn, const Tipo& t, db::RowSet&
     };
 
     try {
-        return db::retryOnDuplicateKey([&](int tentativa) {
-            if (tentativa > 1) restaura();
-            db::Transaction tr(conn);
+        int tentativa = 0;
+        return db::redoUnit(conn, [&] {
+            if (++tentativa > 1) restaura();
             if (novo) {
                 const int id = int(db::nextId(conn, t.tabela, QStringLiteral("id"),
                                               QStringLiteral("empresa=") + Q(QString::number(empresa))));
@@ -371,7 +370,6 @@ std::variant<Recusa, int> Grava(db::Connection& conn, const Tipo& t, db::RowSet&
             if (!caso.post()) throw db::DbError(0, QStringLiteral("Caso não gravado."));
             itens.applyUpdates();
             caso.applyUpdates();
-            tr.commit();
             return std::variant<Recusa, int>(caso.asInt(QStringLiteral("id")));
         }, MaxTentativas);
     } catch (const Bloqueado&) {
