@@ -169,10 +169,12 @@ private slots:
             QVERIFY(c->isLost());
             QVERIFY(!c->inTransaction());
         }
-        // Reached the server before the cut: stored only when nothing else held it.
-        QCOMPARE(rows(*conn), inTransaction ? 0 : 1);
+        // Opening again ends the lost session first and waits for it: then
+        // what reached the server before the cut is settled, stored only when
+        // nothing else held it.
         QCOMPARE(c->scalar("SELECT 41 + 1").toInt(), 42);
         QVERIFY(!c->isLost());
+        QCOMPARE(rows(*conn), inTransaction ? 0 : 1);
         Transaction t(*c);
         c->exec("INSERT INTO t (id, empresa) VALUES (2, 1)");
         t.commit();
