@@ -3,7 +3,6 @@
 #include "db/IdRetry.h"
 #include "db/Literals.h"
 #include "db/RowSet.h"
-#include "db/Transaction.h"
 
 namespace OrcamentoSalvo {
 
@@ -21,8 +20,7 @@ QString SqlCliente(const QString& carteira)
 
 int Salva(db::Connection& conn, const Novo& o)
 {
-    return db::retryOnDuplicateKey([&](int) {
-        db::Transaction tr(conn);
+    return db::redoUnit(conn, [&] {
         const int id = int(db::nextId(conn, QStringLiteral("orcamento"), QStringLiteral("id"),
                                       QStringLiteral("empresa=") + Q(o.empresa)));
         // The server's time, written as a value so the statement means the same wherever it runs again.
@@ -34,7 +32,6 @@ int Salva(db::Connection& conn, const Novo& o)
             conn.exec(QStringLiteral("insert into iorcamento (id, empresa, orcamento, servico) values (") + Q(n + 1)
                       + QLatin1Char(',') + Q(o.empresa) + QLatin1Char(',') + Q(id) + QLatin1Char(',')
                       + Q(o.servicos[n]) + QLatin1Char(')'));
-        tr.commit();
         return id;
     });
 }
@@ -52,24 +49,22 @@ void excluiUm(db::Connection& conn, const QString& empresa, const QString& id)
 
 void Exclui(db::Connection& conn, int empresa, int id)
 {
-    db::Transaction tr(conn);
-    excluiUm(conn, QString::number(empresa), QString::number(id));
-    tr.commit();
+    db::redoUnit(conn, [&] { excluiUm(conn, QString::number(empresa), QString::number(id)); });
 }
 
 int Purga(db::Connection& conn)
 {
-    db::Transaction tr(conn);
-    // One cut-off for the whole purge: a quote that turns a month old while it
-    // runs is left whole for the next one.
-    const QVariant limite = conn.scalar(QStringLiteral("select date_sub(now(), interval 1 month)"));
-    db::RowSet velhos(&conn);
-    velhos.open(QStringLiteral("select id, empresa from orcamento where dthcad <= ") + Q(limite));
-    for (int r = 0; r < velhos.rowCount(); ++r)
-        excluiUm(conn, QString::number(velhos.value(r, QStringLiteral("empresa")).toInt()),
-                 QString::number(velhos.value(r, QStringLiteral("id")).toInt()));
-    tr.commit();
-    return velhos.rowCount();
+    return db::redoUnit(conn, [&] {
+        // One cut-off for the whole purge: a quote that turns a month old while
+        // it runs is left whole for the next one.
+        const QVariant limite = conn.scalar(QStringLiteral("select date_sub(now(), interval 1 month)"));
+        db::RowSet velhos(&conn);
+        velhos.open(QStringLiteral("select id, empresa from orcamento where dthcad <= ") + Q(limite));
+        for (int r = 0; r < velhos.rowCount(); ++r)
+            excluiUm(conn, QString::number(velhos.value(r, QStringLiteral("empresa")).toInt()),
+                     QString::number(velhos.value(r, QStringLiteral("id")).toInt()));
+        return velhos.rowCount();
+    });
 }
 
 namespace {
