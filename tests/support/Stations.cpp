@@ -16,6 +16,13 @@ Station::Station(const TestDb& tdb, const FaultProxy* via, int station) : m_conn
     else tdb.configureStation(*m_conn, station);
     m_conn->setHook(&m_journal);
     m_conn->open();
+    // A cluster node applies what the others committed a moment later: the
+    // station starts once its node has caught up (the test's tables included).
+    if (!TestDb::nodes().isEmpty()) {
+        m_conn->exec(QStringLiteral("set session wsrep_sync_wait = 1"));
+        m_conn->scalar(QStringLiteral("select 1"));
+        m_conn->exec(QStringLiteral("set session wsrep_sync_wait = 0"));
+    }
 }
 
 Station::~Station()
