@@ -19,11 +19,6 @@ int ProximoId(const QString& table, const QString& column, db::Query& query, con
     return id;
 }
 
-void RepeteSeChaveDuplicada(const std::function<void()>& write, int attempts)
-{
-    db::retryOnDuplicateKey([&](int) { write(); }, attempts);
-}
-
 // ---------------------------------------------------------------- card numbers and barcodes
 
 namespace {

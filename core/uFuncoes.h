@@ -22,11 +22,6 @@ QString GeraCarteira(int suffix, db::Query& query, int length, qint64 base, int 
 // Voucher barcode: the same number rule, unique among the vouchers' barcodes.
 QString GeraCodBarras(int suffix, db::Query& query, int length, qint64 base, int attempt);
 
-// Runs write() and, while it fails because another workstation stored the same
-// key first, runs it again (it must compute its id afresh each time). At most
-// `attempts` runs; the last duplicate-key error is rethrown.
-void RepeteSeChaveDuplicada(const std::function<void()>& write, int attempts = 10);
-
 // Rounds to a multiple of 10^power, halves away from zero, on the decimal value
 // the number stands for (2.675 -> 2.68 with power -2).
 double Arredonda(double value, int power);
