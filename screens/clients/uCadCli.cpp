@@ -1,5 +1,6 @@
 #include "screens/clients/uCadCli.h"
 
+#include "screens/base/BotoesItem.h"
 #include "core/dCon.h"
 #include "core/IniFile.h"
 #include "core/uFuncoes.h"
@@ -36,6 +37,8 @@ static const bool registrado = RegistraTela("fCadCli", fCadCli);
 
 namespace {
 
+using BotoesItem::botao;
+
 QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent, bool primeiro = false)
 {
     auto* l = new QLabel(text, parent);
@@ -50,14 +53,6 @@ QLineEdit* edit(const char* name, QWidget* parent)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
-}
-
-QPushButton* botao(const char* name, const QString& text, QStyle::StandardPixmap icon, QWidget* parent)
-{
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumWidth(88);
-    return b;
 }
 
 QString digitos(const QString& text)
@@ -174,17 +169,7 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     ge->setColumnStretch(2, 1);
     ve->addLayout(ge);
 
-    auto* hb = new QHBoxLayout;
-    hb->setSpacing(6);
-    btNEnde = botao("btNEnde", QStringLiteral("Novo"), QStyle::SP_FileIcon, tsEndereco);
-    btSEnde = botao("btSEnde", QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton, tsEndereco);
-    btEEnde = botao("btEEnde", QStringLiteral("Editar"), QStyle::SP_FileDialogDetailedView, tsEndereco);
-    btEEnde->setIcon(QIcon(QStringLiteral(":/imagens/editar.png")));   // the same pencil as the list screens
-    btCEnde = botao("btCEnde", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, tsEndereco);
-    btDEnde = botao("btDEnde", QStringLiteral("Excluir"), QStyle::SP_TrashIcon, tsEndereco);
-    for (QPushButton* b : {btNEnde, btSEnde, btEEnde, btCEnde, btDEnde}) hb->addWidget(b);
-    hb->addStretch(1);
-    ve->addLayout(hb);
+    std::tie(btNEnde, btSEnde, btEEnde, btCEnde, btDEnde) = BotoesItem::monta(tsEndereco, ve, "Ende");
 
     JvDBGrid1 = new ui::DbGrid(tsEndereco);
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
@@ -466,13 +451,7 @@ void TfCadCli::btCEndeClick()
 
 void TfCadCli::btDEndeClick()
 {
-    if (cdsEnde.isEmpty()) {
-        Dialogs::info(QStringLiteral("Nenhum registro selecionado!"));
-        return;
-    }
-    if (!Dialogs::confirm(QStringLiteral("Excluir Endereço?"))) return;
-    if (cdsEnde.isEditing()) cdsEnde.cancel();
-    cdsEnde.remove();
+    BotoesItem::exclui(cdsEnde, QStringLiteral("Excluir Endereço?"));
 }
 
 void TfCadCli::dsEndeStateChange()
@@ -483,11 +462,7 @@ void TfCadCli::dsEndeStateChange()
 void TfCadCli::pControla()
 {
     const bool editando = cdsEnde.isEditing();
-    btNEnde->setEnabled(!editando);
-    btEEnde->setEnabled(!editando);
-    btDEnde->setEnabled(!editando);
-    btSEnde->setEnabled(editando);
-    btCEnde->setEnabled(editando);
+    BotoesItem::habilita(editando, btNEnde, btSEnde, btEEnde, btCEnde, btDEnde);
 }
 
 // ---------------------------------------------------------------- leaving the CEP and CPF fields

@@ -24,15 +24,6 @@
 TfCliente* fCliente = nullptr;
 static const bool registrado = RegistraTela("fCliente", fCliente, "acCliente");
 
-namespace {
-QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-}
-
 TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
 {
     setObjectName(QStringLiteral("fCliente"));
@@ -48,41 +39,7 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
     grCad->horizontalHeader()->setStretchLastSection(true);
 
     // ---- search panel
-    edNome = new QLineEdit(Panel1);
-    edNome->setObjectName(QStringLiteral("edNome"));
-    edCPF = new QLineEdit(Panel1);
-    edCPF->setObjectName(QStringLiteral("edCPF"));
-    edCarteira = new QLineEdit(Panel1);
-    edCarteira->setObjectName(QStringLiteral("edCarteira"));
-    ui::EditOptions upper;
-    upper.charCase = ui::CharCase::Upper;
-    for (QLineEdit* e : {edNome, edCPF, edCarteira}) {
-        ui::setupLineEdit(e, upper);
-        e->setClearButtonEnabled(true);
-        connect(e, &QLineEdit::returnPressed, this, [this] { guarded([this] { btPesquisarClick(); }); });
-    }
-    edNome->setMaxLength(80);
-    edCPF->setMaxLength(20);
-    edCarteira->setMaxLength(60);
-    edNome->setMinimumWidth(300);
-    edCPF->setFixedWidth(130);
-    edCarteira->setFixedWidth(160);
-    edNome->setPlaceholderText(QStringLiteral("parte do nome"));
-
-    rgSexo = new ui::RadioGroup(QStringLiteral("Sexo"), Panel1);
-    rgSexo->setObjectName(QStringLiteral("rgSexo"));
-    rgSexo->setItems({QStringLiteral("Ambos"), QStringLiteral("Feminino"), QStringLiteral("Masculino")});
-    rgSexo->setColumns(3);
-    rgSexo->setItemIndex(0);
-
-    loPesquisa->addWidget(rotulo(QStringLiteral("&Nome"), edNome, Panel1), 0, 0);
-    loPesquisa->addWidget(rotulo(QStringLiteral("CP&F"), edCPF, Panel1), 0, 1);
-    loPesquisa->addWidget(rotulo(QStringLiteral("C&arteirinha"), edCarteira, Panel1), 0, 2);
-    loPesquisa->addWidget(edNome, 1, 0);
-    loPesquisa->addWidget(edCPF, 1, 1);
-    loPesquisa->addWidget(edCarteira, 1, 2);
-    loPesquisa->addWidget(rgSexo, 2, 0, 1, 2, Qt::AlignLeft);
-    loPesquisa->setVerticalSpacing(4);
+    montaPesquisa(*this, [this] { btPesquisarClick(); });
 
     btConfirmar = new QPushButton(QStringLiteral("C&onfirmar"), Panel1);
     btConfirmar->setObjectName(QStringLiteral("btConfirmar"));
@@ -93,13 +50,6 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
     if (auto* pl = qobject_cast<QGridLayout*>(Panel1->layout()))
         pl->addWidget(btConfirmar, 0, 1, Qt::AlignRight | Qt::AlignBottom);
     connect(btConfirmar, &QPushButton::clicked, this, [this] { guarded([this] { btConfirmarClick(); }); });
-    connect(btPesquisar, &QPushButton::clicked, this, [this] { guarded([this] { btPesquisarClick(); }); });
-
-    setTabOrder(edNome, edCPF);
-    setTabOrder(edCPF, edCarteira);
-    setTabOrder(edCarteira, rgSexo->buttons().value(0));
-    setTabOrder(rgSexo->buttons().value(0), btPesquisar);
-    setTabOrder(btPesquisar, grCad);
 
     // ---- actions: editing happens in the registration window
     acExcluir->setVisible(true);
@@ -144,10 +94,7 @@ void TfCliente::FormShow()
 void TfCliente::FormCloseQuery(bool& canClose)
 {
     (void)canClose;
-    edNome->clear();
-    edCPF->clear();
-    edCarteira->clear();
-    rgSexo->setItemIndex(0);
+    limpaPesquisa();
     if (dmCon) grCad->saveLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
     cdsCad.close();
 }

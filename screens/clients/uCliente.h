@@ -1,5 +1,6 @@
 #pragma once
 #include "screens/base/uPadCad.h"
+#include "screens/clients/PesquisaCliente.h"
 
 #include <QVariant>
 
@@ -12,17 +13,13 @@ namespace ui { class RadioGroup; }
 // The client list: finds clients of every company, opens the registration
 // window (fCadCli) on its current row, marks clients as deleted and prints or
 // previews the membership card. fCadCli edits this screen's cdsCad.
-class TfCliente : public TfPadCad {
+class TfCliente : public TfPadCad, public PesquisaCliente {
     Q_OBJECT
 public:
     explicit TfCliente(QWidget* parent = nullptr);
     ~TfCliente() override;
 
-    // Search panel
-    QLineEdit* edNome;
-    QLineEdit* edCPF;
-    QLineEdit* edCarteira;
-    ui::RadioGroup* rgSexo;            // 0 "Ambos", 1 "Feminino", 2 "Masculino"
+    // Search panel: the client boxes, and
     QPushButton* btConfirmar;          // shown by the search dialog only
 
     // "Carteirinha" (category "Exportar"), first entry of the grid menu's "Exportar".

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 TfCadFormulario::TfCadFormulario(QWidget* parent) : Form(parent)
 {
@@ -139,6 +141,57 @@ QString TfCadFormulario::escolheCliente()
 {
     AbreFormModal<TfBusCli>();
     return dmCon->vCartCli.trimmed();
+}
+
+QGridLayout* TfCadFormulario::grade(QWidget* parent)
+{
+    auto* g = new QGridLayout(parent);
+    g->setHorizontalSpacing(12);
+    g->setVerticalSpacing(2);
+    return g;
+}
+
+QHBoxLayout* TfCadFormulario::linhaNome(QLineEdit* nome)
+{
+    auto* h = new QHBoxLayout;
+    h->setSpacing(2);
+    h->addWidget(nome, 1);
+    h->addWidget(SpeedButton1);
+    return h;
+}
+
+QVBoxLayout* TfCadFormulario::corpo()
+{
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(12, 12, 12, 12);
+    v->setSpacing(8);
+    return v;
+}
+
+QHBoxLayout* TfCadFormulario::linhaBotoes()
+{
+    auto* h = new QHBoxLayout;
+    h->addStretch(1);
+    h->addWidget(btSalvar);
+    h->addWidget(btCancelar);
+    return h;
+}
+
+bool TfCadFormulario::datasValidas(std::initializer_list<ui::DateEdit*> datas)
+{
+    for (ui::DateEdit* d : datas) {
+        if (!d->validate()) {
+            d->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfCadFormulario::recusa(const QString& mensagem, QWidget* foco)
+{
+    Dialogs::info(mensagem);
+    foco->setFocus();
 }
 
 void TfCadFormulario::cancela()

@@ -7,14 +7,16 @@
 #include <QString>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class TfPadCad;
 namespace db { class RowSet; }
-namespace ui { class FieldBinding; struct EditOptions; }
+namespace ui { class DateEdit; class FieldBinding; struct EditOptions; }
 
 // What the hospitalization sheet's and the prescription's record windows
 // share: they edit the current row of the list that opened them; a closing
@@ -59,6 +61,17 @@ protected:
     QLabel* rotulo(const QString& text, QWidget* buddy, bool primeiro = false);
     void liga(ui::FieldBinding* b) { m_ligacoes << b; }
     void ligaTexto(QLineEdit* edit, db::RowSet* rows, const char* field);
+    // A grid of captions over their fields.
+    static QGridLayout* grade(QWidget* parent = nullptr);
+    // The name box with the registry button (SpeedButton1) at its right.
+    QHBoxLayout* linhaNome(QLineEdit* nome);
+    // The window's column, top to bottom, and its last row: Salvar and Cancelar at the right.
+    QVBoxLayout* corpo();
+    QHBoxLayout* linhaBotoes();
+    // The saving's first checks: a date that does not parse takes the focus
+    // (false); a refusal is shown and foco takes the focus.
+    static bool datasValidas(std::initializer_list<ui::DateEdit*> datas);
+    static void recusa(const QString& mensagem, QWidget* foco);
     // The four stamp labels, in a row under the form (a window may have none).
     QGridLayout* criaCarimbos();
     void ligaCarimbos(db::RowSet* rows);

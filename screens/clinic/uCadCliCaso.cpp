@@ -1,5 +1,6 @@
 #include "screens/clinic/uCadCliCaso.h"
 
+#include "screens/base/BotoesItem.h"
 #include "core/dCon.h"
 #include "db/Literals.h"
 #include "screens/clinic/VoucherCaso.h"
@@ -43,9 +44,7 @@ namespace {
 
 QPushButton* botao(const char* name, const QString& text, QStyle::StandardPixmap icon, QWidget* parent)
 {
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumWidth(88);
+    QPushButton* b = BotoesItem::botao(name, text, icon, parent);
     b->setAutoDefault(false);
     return b;
 }
@@ -270,17 +269,7 @@ void TfCadCliCaso::montaItens()
     editor->setContentsMargins(0, 0, 0, 0);
     va->addWidget(caixaEditor);
 
-    auto* hb = new QHBoxLayout;
-    hb->setSpacing(6);
-    btNItem = botao("btNItem", QStringLiteral("Novo"), QStyle::SP_FileIcon, aba);
-    btSItem = botao("btSItem", QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton, aba);
-    btEItem = botao("btEItem", QStringLiteral("Editar"), QStyle::SP_FileDialogDetailedView, aba);
-    btEItem->setIcon(QIcon(QStringLiteral(":/imagens/editar.png")));
-    btCItem = botao("btCItem", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, aba);
-    btDItem = botao("btDItem", QStringLiteral("Excluir"), QStyle::SP_TrashIcon, aba);
-    for (QPushButton* b : {btNItem, btSItem, btEItem, btCItem, btDItem}) hb->addWidget(b);
-    hb->addStretch(1);
-    va->addLayout(hb);
+    std::tie(btNItem, btSItem, btEItem, btCItem, btDItem) = BotoesItem::monta(aba, va, "Item", false);
 
     JvDBGrid1 = new ui::DbGrid(aba);
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
@@ -639,11 +628,7 @@ void TfCadCliCaso::lkServicoExit()
 void TfCadCliCaso::pControla()
 {
     const bool editando = cdsItem.isEditing();
-    btNItem->setEnabled(!editando);
-    btEItem->setEnabled(!editando);
-    btDItem->setEnabled(!editando);
-    btSItem->setEnabled(editando);
-    btCItem->setEnabled(editando);
+    BotoesItem::habilita(editando, btNItem, btSItem, btEItem, btCItem, btDItem);
 }
 
 void TfCadCliCaso::btNItemClick()
@@ -674,13 +659,7 @@ void TfCadCliCaso::btCItemClick()
 
 void TfCadCliCaso::btDItemClick()
 {
-    if (!cdsItem.isActive() || cdsItem.isEmpty()) {
-        Dialogs::info(QStringLiteral("Nenhum registro selecionado!"));
-        return;
-    }
-    if (!Dialogs::confirm(QStringLiteral("Excluir Procedimento?"))) return;
-    if (cdsItem.isEditing()) cdsItem.cancel();
-    cdsItem.remove();
+    BotoesItem::exclui(cdsItem, QStringLiteral("Excluir Procedimento?"));
 }
 
 // ---------------------------------------------------------------- refusals

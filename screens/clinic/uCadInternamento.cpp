@@ -64,16 +64,10 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
     MemoMaiusculas(DBMemo1, [this] { guarded([this] { DBMemo1Exit(); }); });
 
     // ---- patient
-    auto* g = new QGridLayout;
-    g->setHorizontalSpacing(12);
-    g->setVerticalSpacing(2);
-    auto* nome = new QHBoxLayout;
-    nome->setSpacing(2);
-    nome->addWidget(DBEdit1, 1);
-    nome->addWidget(SpeedButton1);
+    auto* g = grade();
     g->addWidget(rotulo(QStringLiteral("Nome"), DBEdit1, true), 0, 0, 1, 3);
     g->addWidget(rotulo(QStringLiteral("Categoria"), DBEdit2, true), 0, 3);
-    g->addLayout(nome, 1, 0, 1, 3);
+    g->addLayout(linhaNome(DBEdit1), 1, 0, 1, 3);
     g->addWidget(DBEdit2, 1, 3);
     g->addWidget(rotulo(QStringLiteral("Data de Nascimento"), JvDBDateEdit1), 2, 0);
     g->addWidget(rotulo(QStringLiteral("RG/CPF"), DBEdit4), 2, 1);
@@ -102,9 +96,7 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
 
     // ---- responsible person
     auto* gbResp = new QGroupBox(QStringLiteral("RESPONSÁVEL"), this);
-    auto* gr = new QGridLayout(gbResp);
-    gr->setHorizontalSpacing(12);
-    gr->setVerticalSpacing(2);
+    auto* gr = grade(gbResp);
     gr->addWidget(rotulo(QStringLiteral("Nome Responsável"), DBEdit13, true), 0, 0);
     gr->addWidget(rotulo(QStringLiteral("Endereço Responsável"), DBEdit14, true), 0, 1);
     gr->addWidget(rotulo(QStringLiteral("Telefone Responsável"), DBEdit15, true), 0, 2);
@@ -116,9 +108,7 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
     gr->setColumnStretch(2, 2);
 
     // ---- admission and discharge
-    auto* ga = new QGridLayout;
-    ga->setHorizontalSpacing(12);
-    ga->setVerticalSpacing(2);
+    auto* ga = grade();
     ga->addWidget(rotulo(QStringLiteral("Data Admissão"), DBEdit3, true), 0, 0);
     ga->addWidget(rotulo(QStringLiteral("Médico Admissão"), DBEdit16, true), 0, 1);
     ga->addWidget(rotulo(QStringLiteral("Data Alta"), DBEdit20, true), 0, 2);
@@ -132,22 +122,13 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
 
     // ---- diagnosis
     auto* gbDiag = new QGroupBox(QStringLiteral("DIAGNÓSTICO"), this);
-    auto* gd = new QGridLayout(gbDiag);
-    gd->setHorizontalSpacing(12);
-    gd->setVerticalSpacing(2);
+    auto* gd = grade(gbDiag);
     gd->addWidget(rotulo(QStringLiteral("Provisório"), DBEdit18, true), 0, 0);
     gd->addWidget(rotulo(QStringLiteral("Definitivo"), DBEdit19, true), 0, 1);
     gd->addWidget(DBEdit18, 1, 0);
     gd->addWidget(DBEdit19, 1, 1);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(btSalvar);
-    botoes->addWidget(btCancelar);
-
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(12, 12, 12, 12);
-    main->setSpacing(8);
+    auto* main = corpo();
     main->addLayout(g);
     main->addWidget(gbResp);
     main->addLayout(ga);
@@ -155,7 +136,7 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
     main->addWidget(rotulo(QStringLiteral("História Clínica"), DBMemo1, true));
     main->addWidget(DBMemo1, 1);
     main->addLayout(criaCarimbos());
-    main->addLayout(botoes);
+    main->addLayout(linhaBotoes());
 
     QWidget* ordem[] = {DBEdit1, SpeedButton1, DBEdit2, JvDBDateEdit1, DBEdit4, DBEdit5, DBEdit6, DBEdit7,
                         DBRadioGroup1->buttons().value(0), DBRadioGroup1->buttons().value(1), DBEdit21, DBEdit8,
@@ -229,19 +210,11 @@ void TfCadInternamento::DBMemo1Exit()
 void TfCadInternamento::btSalvarClick()
 {
     DBMemo1Exit();
-    for (ui::DateEdit* d : {JvDBDateEdit1, DBEdit3, DBEdit20}) {
-        if (!d->validate()) {
-            d->setFocus();
-            return;
-        }
-    }
+    if (!datasValidas({JvDBDateEdit1, DBEdit3, DBEdit20})) return;
     db::RowSet* ficha = cdsCad();
     if (!ficha) return;
-    if (auto r = Internamento::Verifica(*ficha)) {
-        Dialogs::info(r->mensagem);
-        DBEdit1->setFocus();
-        return;
-    }
+    if (auto r = Internamento::Verifica(*ficha))
+        return recusa(r->mensagem, DBEdit1);
     Internamento::Grava(dmCon->SQLConexao, *ficha, carimbo());
     vClose = false;
     closeForm();

@@ -1,5 +1,6 @@
 #include "screens/clinic/uCadPreMedica.h"
 
+#include "screens/base/BotoesItem.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
@@ -25,15 +26,6 @@ static const bool registrado = RegistraTela("fCadPreMedica", fCadPreMedica);
 
 namespace {
 
-QPushButton* botao(const char* name, const QString& text, QStyle::StandardPixmap icon, QWidget* parent)
-{
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumWidth(88);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
@@ -52,15 +44,9 @@ TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
     DBEdit4 = new ui::DateEdit(this, true);
     DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
     DBEdit4->setFixedWidth(150);
-    auto* g = new QGridLayout;
-    g->setHorizontalSpacing(12);
-    g->setVerticalSpacing(2);
-    auto* nome = new QHBoxLayout;
-    nome->setSpacing(2);
-    nome->addWidget(DBEdit1, 1);
-    nome->addWidget(SpeedButton1);
+    auto* g = grade();
     g->addWidget(rotulo(QStringLiteral("Nome"), DBEdit1, true), 0, 0, 1, 4);
-    g->addLayout(nome, 1, 0, 1, 4);
+    g->addLayout(linhaNome(DBEdit1), 1, 0, 1, 4);
     g->addWidget(rotulo(QStringLiteral("Categoria"), DBEdit2), 2, 0);
     g->addWidget(rotulo(QStringLiteral("Nº do Prontuário"), DBEdit6), 2, 1);
     g->addWidget(rotulo(QStringLiteral("Leito Nº"), DBEdit3), 2, 2);
@@ -85,9 +71,7 @@ TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
     DBEdit5->setFixedWidth(150);
     DBEdit7 = new QLineEdit(aba);
     DBEdit7->setObjectName(QStringLiteral("DBEdit7"));
-    auto* gl = new QGridLayout;
-    gl->setHorizontalSpacing(12);
-    gl->setVerticalSpacing(2);
+    auto* gl = grade();
     auto* l5 = new QLabel(QStringLiteral("Data/Hora Medicação"), aba);
     l5->setBuddy(DBEdit5);
     auto* l7 = new QLabel(QStringLiteral("Prescrição"), aba);
@@ -99,17 +83,7 @@ TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
     gl->setColumnStretch(1, 1);
     va->addLayout(gl);
 
-    auto* hb = new QHBoxLayout;
-    hb->setSpacing(6);
-    btNEnde = botao("btNEnde", QStringLiteral("Novo"), QStyle::SP_FileIcon, aba);
-    btSEnde = botao("btSEnde", QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton, aba);
-    btEEnde = botao("btEEnde", QStringLiteral("Editar"), QStyle::SP_FileDialogDetailedView, aba);
-    btEEnde->setIcon(QIcon(QStringLiteral(":/imagens/editar.png")));
-    btCEnde = botao("btCEnde", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, aba);
-    btDEnde = botao("btDEnde", QStringLiteral("Excluir"), QStyle::SP_TrashIcon, aba);
-    for (QPushButton* b : {btNEnde, btSEnde, btEEnde, btCEnde, btDEnde}) hb->addWidget(b);
-    hb->addStretch(1);
-    va->addLayout(hb);
+    std::tie(btNEnde, btSEnde, btEEnde, btCEnde, btDEnde) = BotoesItem::monta(aba, va, "Ende", false);
 
     grCad = new ui::DbGrid(aba);
     grCad->setObjectName(QStringLiteral("grCad"));
@@ -130,18 +104,11 @@ TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
     grCad->setMinimumHeight(140);
     va->addWidget(grCad, 1);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(btSalvar);
-    botoes->addWidget(btCancelar);
-
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(12, 12, 12, 12);
-    main->setSpacing(8);
+    auto* main = corpo();
     main->addLayout(g);
     main->addLayout(criaCarimbos());
     main->addWidget(pgPrescricao, 1);
-    main->addLayout(botoes);
+    main->addLayout(linhaBotoes());
 
     QWidget* ordem[] = {DBEdit1, SpeedButton1, DBEdit2, DBEdit6, DBEdit3, DBEdit4, btNEnde, DBEdit5, DBEdit7,
                         btSEnde, btEEnde, btCEnde, btDEnde, grCad, btSalvar, btCancelar};
@@ -260,11 +227,7 @@ bool TfCadPreMedica::cdsItemBeforePost()
 void TfCadPreMedica::pControla()
 {
     const bool editando = cdsItem.isEditing();
-    btNEnde->setEnabled(!editando);
-    btEEnde->setEnabled(!editando);
-    btDEnde->setEnabled(!editando);
-    btSEnde->setEnabled(editando);
-    btCEnde->setEnabled(editando);
+    BotoesItem::habilita(editando, btNEnde, btSEnde, btEEnde, btCEnde, btDEnde);
 }
 
 void TfCadPreMedica::btNEndeClick()
@@ -294,32 +257,18 @@ void TfCadPreMedica::btCEndeClick()
 
 void TfCadPreMedica::btDEndeClick()
 {
-    if (cdsItem.isEmpty()) {
-        Dialogs::info(QStringLiteral("Nenhum registro selecionado!"));
-        return;
-    }
-    if (!Dialogs::confirm(QStringLiteral("Excluir Prescrição Médica?"))) return;
-    if (cdsItem.isEditing()) cdsItem.cancel();
-    cdsItem.remove();
+    BotoesItem::exclui(cdsItem, QStringLiteral("Excluir Prescrição Médica?"));
 }
 
 // ---------------------------------------------------------------- saving
 
 void TfCadPreMedica::btSalvarClick()
 {
-    for (ui::DateEdit* d : {DBEdit4, DBEdit5}) {
-        if (!d->validate()) {
-            d->setFocus();
-            return;
-        }
-    }
+    if (!datasValidas({DBEdit4, DBEdit5})) return;
     db::RowSet* cab = cdsCad();
     if (!cab) return;
-    if (auto r = PrescricaoMedica::Verifica(*cab)) {
-        Dialogs::info(r->mensagem);
-        DBEdit1->setFocus();
-        return;
-    }
+    if (auto r = PrescricaoMedica::Verifica(*cab))
+        return recusa(r->mensagem, DBEdit1);
     // A line still being typed is stored first (or the save stops at its refusal).
     if (cdsItem.isEditing() && !cdsItem.post()) return;
     PrescricaoMedica::Grava(dmCon->SQLConexao, *cab, cdsItem, carimbo(), vAltItem);

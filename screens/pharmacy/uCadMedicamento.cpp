@@ -1,5 +1,6 @@
 #include "screens/pharmacy/uCadMedicamento.h"
 
+#include "screens/base/BotoesItem.h"
 #include "core/dCon.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/pharmacy/uMedicamento.h"
@@ -31,13 +32,7 @@ static const bool registrado = RegistraTela("fCadMedicamento", fCadMedicamento);
 
 namespace {
 
-QPushButton* botao(const char* name, const QString& text, QStyle::StandardPixmap icon, QWidget* parent)
-{
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumWidth(88);
-    return b;
-}
+using BotoesItem::botao;
 
 QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)
 {
@@ -118,17 +113,7 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     gi->setColumnMinimumWidth(2, 110);
     vm->addLayout(gi);
 
-    auto* hb = new QHBoxLayout;
-    hb->setSpacing(6);
-    btNItem = botao("btNItem", QStringLiteral("Novo"), QStyle::SP_FileIcon, tsMedicamentos);
-    btSItem = botao("btSItem", QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton, tsMedicamentos);
-    btEItem = botao("btEItem", QStringLiteral("Editar"), QStyle::SP_FileDialogDetailedView, tsMedicamentos);
-    btEItem->setIcon(QIcon(QStringLiteral(":/imagens/editar.png")));
-    btCItem = botao("btCItem", QStringLiteral("Cancelar"), QStyle::SP_DialogCancelButton, tsMedicamentos);
-    btDItem = botao("btDItem", QStringLiteral("Excluir"), QStyle::SP_TrashIcon, tsMedicamentos);
-    for (QPushButton* b : {btNItem, btSItem, btEItem, btCItem, btDItem}) hb->addWidget(b);
-    hb->addStretch(1);
-    vm->addLayout(hb);
+    std::tie(btNItem, btSItem, btEItem, btCItem, btDItem) = BotoesItem::monta(tsMedicamentos, vm, "Item");
 
     grCad = new ui::DbGrid(tsMedicamentos);
     grCad->setObjectName(QStringLiteral("grCad"));
@@ -432,23 +417,13 @@ void TfCadMedicamento::btCItemClick()
 
 void TfCadMedicamento::btDItemClick()
 {
-    if (cdsItem.isEmpty()) {
-        Dialogs::info(QStringLiteral("Nenhum registro selecionado!"));
-        return;
-    }
-    if (!Dialogs::confirm(QStringLiteral("Excluir Lançamento?"))) return;
-    if (cdsItem.isEditing()) cdsItem.cancel();
-    cdsItem.remove();
+    BotoesItem::exclui(cdsItem, QStringLiteral("Excluir Lançamento?"));
 }
 
 void TfCadMedicamento::pControla()
 {
     const bool editando = cdsItem.isEditing();
-    btNItem->setEnabled(!editando);
-    btEItem->setEnabled(!editando);
-    btDItem->setEnabled(!editando);
-    btSItem->setEnabled(editando);
-    btCItem->setEnabled(editando);
+    BotoesItem::habilita(editando, btNItem, btSItem, btEItem, btCItem, btDItem);
 }
 
 void TfCadMedicamento::mostraUnidade()

@@ -10,6 +10,7 @@
 #include "report/ReportEngine.h"
 #include "screens/vouchers/EmissaoFicha.h"
 #include "screens/vouchers/ImpressaoFicha.h"
+#include "screens/vouchers/TelaFicha.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/vouchers/uPagFicha.h"
 #include "ui/BoundEditors.h"
@@ -34,15 +35,9 @@ static const bool registrado = RegistraTela("fFicha", fFicha, "acFicha");
 
 namespace {
 
-QLabel* rotulo(const QString& texto, QWidget* parent, QWidget* buddy = nullptr)
-{
-    auto* l = new QLabel(texto, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    if (buddy) l->setBuddy(buddy);
-    return l;
-}
+using TelaFicha::ehEnter;
+using TelaFicha::moeda;
+using TelaFicha::rotulo;
 
 QLabel* valor(const char* nome, const QString& acessivel, QWidget* parent)
 {
@@ -51,21 +46,6 @@ QLabel* valor(const char* nome, const QString& acessivel, QWidget* parent)
     l->setAccessibleName(acessivel);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
-}
-
-bool ehEnter(const QKeyEvent* e)
-{
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-           && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
-
-db::Currency moeda(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return {};
-    if (v.metaType() == QMetaType::fromType<db::Currency>()) return v.value<db::Currency>();
-    db::Currency c;
-    if (!db::Currency::parse(v.toString(), &c)) c = db::Currency::fromDouble(v.toDouble());
-    return c;
 }
 
 // The voucher on screen as the issue unit takes it.
@@ -270,10 +250,7 @@ TfFicha::TfFicha(QWidget* parent) : Form(parent)
     ui::bindMemo(DBMemo1, &cdsCad, QStringLiteral("observacao"));
     auto* vg = new QVBoxLayout(grupo);
     vg->addWidget(DBMemo1);
-    JvDBLookupCombo1 = new QComboBox(baixo);
-    JvDBLookupCombo1->setObjectName(QStringLiteral("JvDBLookupCombo1"));
-    JvDBLookupCombo1->setAccessibleName(QStringLiteral("Forma de Pagamento"));
-    JvDBLookupCombo1->setMinimumWidth(200);
+    JvDBLookupCombo1 = TelaFicha::comboPlano(baixo);
     LigaPlano(JvDBLookupCombo1);
     btConcluir = new QPushButton(QStringLiteral("&Salvar"), baixo);
     btConcluir->setObjectName(QStringLiteral("btConcluir"));
@@ -301,12 +278,7 @@ TfFicha::TfFicha(QWidget* parent) : Form(parent)
     gb->addLayout(botoes, 2, 1, 1, 2);
     gb->setColumnStretch(0, 1);
 
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(topo);
-    v->addWidget(JvDBGrid1, 1);
-    v->addWidget(baixo);
+    TelaFicha::empilha(this, topo, JvDBGrid1, baixo);
 
     for (QPushButton* b : {btAgendamento, btRemAge, btConcluir, btCancelar}) {
         b->setAutoDefault(false);

@@ -6,6 +6,7 @@
 #include "core/uFuncoes.h"
 #include "screens/vouchers/Ficha.h"
 #include "screens/vouchers/Pagamento.h"
+#include "screens/vouchers/TelaFicha.h"
 #include "screens/vouchers/uFicha.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
@@ -26,30 +27,9 @@ static const bool registrado = RegistraTela("fPagFicha", fPagFicha);
 
 namespace {
 
-QLabel* rotulo(const QString& texto, QWidget* parent, QWidget* buddy = nullptr)
-{
-    auto* l = new QLabel(texto, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    if (buddy) l->setBuddy(buddy);
-    return l;
-}
-
-db::Currency moeda(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid()) return {};
-    if (v.metaType() == QMetaType::fromType<db::Currency>()) return v.value<db::Currency>();
-    db::Currency c;
-    if (!db::Currency::parse(v.toString(), &c)) c = db::Currency::fromDouble(v.toDouble());
-    return c;
-}
-
-bool ehEnter(const QKeyEvent* e)
-{
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-           && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
+using TelaFicha::ehEnter;
+using TelaFicha::moeda;
+using TelaFicha::rotulo;
 
 } // namespace
 
@@ -62,10 +42,7 @@ TfPagFicha::TfPagFicha(QWidget* parent) : Form(parent)
     resize(560, 420);
 
     auto* topo = new QWidget(this);
-    JvDBLookupCombo1 = new QComboBox(topo);
-    JvDBLookupCombo1->setObjectName(QStringLiteral("JvDBLookupCombo1"));
-    JvDBLookupCombo1->setAccessibleName(QStringLiteral("Forma de Pagamento"));
-    JvDBLookupCombo1->setMinimumWidth(200);
+    JvDBLookupCombo1 = TelaFicha::comboPlano(topo);
     JvDBCalcEdit1 = new ui::CalcEdit(topo);
     JvDBCalcEdit1->setObjectName(QStringLiteral("JvDBCalcEdit1"));
     JvDBCalcEdit1->setAccessibleName(QStringLiteral("Valor"));
@@ -140,12 +117,7 @@ TfPagFicha::TfPagFicha(QWidget* parent) : Form(parent)
     gb->addWidget(btConcluir, 2, 2);
     gb->setColumnStretch(0, 1);
 
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(topo);
-    v->addWidget(JvDBGrid1, 1);
-    v->addWidget(baixo);
+    TelaFicha::empilha(this, topo, JvDBGrid1, baixo);
 
     for (QPushButton* b : {btAddPag, btRemPag, btConcluir}) {
         b->setAutoDefault(false);

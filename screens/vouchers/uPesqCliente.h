@@ -1,24 +1,16 @@
 #pragma once
 #include "screens/base/uPadCad.h"
-
-class QLineEdit;
-namespace ui { class RadioGroup; }
+#include "screens/clients/PesquisaCliente.h"
 
 // Base of the voucher and order lists: a read-only list searched by client
 // (name, CPF, card, sex) whose current row is acted on with Enter or a double
 // click. The derived screen sets its statements and columns and says what the
 // search and the main action do.
-class TfPesqCliente : public TfPadCad {
+class TfPesqCliente : public TfPadCad, public PesquisaCliente {
     Q_OBJECT
 public:
     // arquivoLayout: the grid's layout file in vDirCOL.
     TfPesqCliente(const QString& arquivoLayout, QWidget* parent = nullptr);
-
-    // Search panel; Enter in any box runs the search.
-    QLineEdit* edNome;
-    QLineEdit* edCPF;
-    QLineEdit* edCarteira;
-    ui::RadioGroup* rgSexo;        // 0 "Ambos", 1 "Feminino", 2 "Masculino"
 
     virtual void btPesquisarClick() = 0;
 
