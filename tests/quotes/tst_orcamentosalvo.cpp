@@ -1,6 +1,6 @@
 // Stored quotes on a real server: saving with its lines (also cut at every
-// command and with stations saving at once), deleting, the month-old purge and
-// the opening window's search.
+// command and with stations saving at once), deleting and the month-old purge
+// (also cut at every command), and the opening window's search.
 #include "support/FaultProxy.h"
 #include "support/Stations.h"
 #include "support/TestDb.h"
@@ -39,6 +39,31 @@ class TestOrcamentoSalvo : public QObject {
         o.observacao = QStringLiteral("CLINICA ALFA - R$ 275,00");
         o.servicos = servicos;
         return o;
+    }
+
+    // Quotes put back in place on a direct connection before each cut run:
+    // (1, 1) with two lines and (2, 1) with one, both stored 40 days ago;
+    // (1, 2) a month old to the day with one line; (3, 1) stored today.
+    static void semeia(db::Connection& c)
+    {
+        for (const char* t : {"orcamento", "iorcamento"}) c.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
+        c.exec(QStringLiteral("insert into orcamento (id, empresa, observacao, usuario, dthcad) values "
+                              "(1, 1, 'A', 5, now() - interval 40 day), (2, 1, 'B', 5, now() - interval 40 day), "
+                              "(1, 2, 'C', 5, now() - interval 1 month - interval 1 minute), (3, 1, 'D', 5, now())"));
+        c.exec(QStringLiteral("insert into iorcamento (id, empresa, orcamento, servico) values "
+                              "(1, 1, 1, 12), (2, 1, 1, 7), (1, 1, 2, 20), (1, 2, 1, 12), (1, 1, 3, 7)"));
+    }
+    // The quote's rows and its lines', or none of them, with their journal
+    // rows, wherever the connection breaks; a run again succeeds.
+    void corteEmCadaComando(const QString& nome, const std::function<void(db::Connection&)>& unidade)
+    {
+        FaultProxy proxy(*tdb);
+        const FaultReport r = cutAtEveryCommand(*tdb, proxy, {
+            nome, {QStringLiteral("orcamento"), QStringLiteral("iorcamento")}, unidade, semeia});
+        qInfo("%s", qPrintable(r.summary()));
+        QVERIFY2(r.ok(), qPrintable(r.summary()));
+        QVERIFY(r.landed > 0);
+        QVERIFY(r.notLanded > 0);
     }
 
 private slots:
@@ -128,6 +153,11 @@ private slots:
         QCOMPARE(linhas(QStringLiteral("select orcamento, servico from iorcamento")), QStringList{"2|20"});
     }
 
+    void exclui_corteEmCadaComando()
+    {
+        corteEmCadaComando(QStringLiteral("quote delete"), [](db::Connection& c) { OrcamentoSalvo::Exclui(c, 1, 1); });
+    }
+
     // A quote a month old to the second, or older, goes with its lines, in
     // every company; one a second younger stays.
     void purga()
@@ -140,6 +170,12 @@ private slots:
         QCOMPARE(OrcamentoSalvo::Purga(*conn), 3);
         QCOMPARE(linhas(QStringLiteral("select id, empresa from orcamento")), QStringList{"3|1"});
         QCOMPARE(linhas(QStringLiteral("select distinct orcamento, empresa from iorcamento")), QStringList{"3|1"});
+    }
+
+    // Three quotes of two companies with their four lines go together, or none.
+    void purga_corteEmCadaComando()
+    {
+        corteEmCadaComando(QStringLiteral("quote purge"), [](db::Connection& c) { OrcamentoSalvo::Purga(c); });
     }
 
     // The search: every filled field narrows; name, CPF and sex are the
