@@ -1,6 +1,8 @@
 // Hospitalization sheets: the save on a real server (numbering across
 // companies, the stamps, a number taken by another station, a write that
-// fails), then the list and the record window driven offscreen.
+// fails, the connection cut at each command), then the list and the record
+// window driven offscreen.
+#include "support/FaultProxy.h"
 #include "support/TestApp.h"
 
 #include "ui/Dialogs.h"
@@ -214,6 +216,47 @@ private slots:
         QVERIFY(Internamento::Grava(*conn, rs, carimbo(1, 1)));
         QCOMPARE(um("select concat(id, nome, histclinica) from finternamento").toString(), QStringLiteral("1MARIAFEBRE"));
         QCOMPARE(um("select count(*) from finternamento").toInt(), 1);
+    }
+
+    // A new sheet and an edited one: the row with its journal rows, or
+    // nothing, wherever the connection breaks; saving again works.
+    void corteEmCadaComando_data()
+    {
+        QTest::addColumn<bool>("nova");
+        QTest::newRow("new sheet") << true;
+        QTest::newRow("edited sheet") << false;
+    }
+    void corteEmCadaComando()
+    {
+        QFETCH(bool, nova);
+        db::RowSet* usuarios = &app->dm().sdsUsuarios;
+        const Formularios::Carimbo c = carimbo(1, 1);
+        FaultProxy proxy(app->db());
+        const FaultReport r = cutAtEveryCommand(app->db(), proxy, {
+            nova ? QStringLiteral("new sheet save") : QStringLiteral("edited sheet save"),
+            {QStringLiteral("finternamento")},
+            [&](db::Connection& estacao) {
+                db::RowSet rs(&estacao);
+                Internamento::DeclaraCampos(rs, usuarios);
+                rs.open(Internamento::SqlAbertura(Internamento::SqlLista));
+                if (nova) {
+                    rs.insert();
+                    rs.setValue("nome", "NOVA");
+                } else {
+                    QVERIFY(rs.locate("id", 1));
+                    rs.edit();
+                    rs.setValue("categoria", "SUS");
+                }
+                Internamento::Grava(estacao, rs, c);
+            },
+            [](db::Connection& direta) {
+                direta.exec(QStringLiteral("delete from finternamento"));
+                direta.exec("insert into finternamento (id, empresa, nome, empcad, usucad) values (1, 1, 'A', 1, 1)");
+            }});
+        qInfo("%s", qPrintable(r.summary()));
+        QVERIFY2(r.ok(), qPrintable(r.summary()));
+        QVERIFY(r.landed > 0);
+        QVERIFY(r.notLanded > 0);
     }
 
     // ---------------------------------------------------------------- the windows
