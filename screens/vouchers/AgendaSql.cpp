@@ -54,11 +54,18 @@ QString SqlParceirosJuncao(int empresa, int servico)
 
 QString SqlParceiros(int empresa, int servico)
 {
+    // The last attendance read backwards along the partner's vouchers by
+    // registration time, stopping at the first live one with an item of this
+    // physician: a voucher and its items are of one partner, so this is the
+    // newest of the joined form without visiting every item of a busy partner.
+    // A physician with no item at all is settled by the index alone.
     return kParceiroColunas
         + QStringLiteral(
-              "(select max(at.dthcadastro) from iatendimento ia join atendimento at on at.id = ia.atendimento and "
-              "at.empresa = ia.empresa and at.empatendimento = ia.empatendimento where ia.parceiro = pa.id and "
-              "ia.medico = ps.medico and at.status <> 3)")
+              "(case when exists (select 1 from iatendimento ix where ix.parceiro = pa.id and ix.medico = "
+              "ps.medico) then (select at.dthcadastro from atendimento at straight_join iatendimento ia on "
+              "ia.atendimento = at.id and ia.empresa = at.empresa and ia.empatendimento = at.empatendimento "
+              "where at.parceiro = pa.id and at.status <> 3 and ia.parceiro = pa.id and ia.medico = ps.medico "
+              "order by at.dthcadastro desc limit 1) end)")
         + kParceiroResto
         + QStringLiteral(
               "FROM pservico ps join parceiro pa on pa.id = ps.parceiro left join pmedico pm on pa.id = "

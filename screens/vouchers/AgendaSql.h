@@ -36,10 +36,12 @@ QString SqlProcedimentos(const QString& busca);
 //
 // The straightforward form joins every item and every address of the partner
 // before grouping; SqlParceiros gives the same rows in the same order with the
-// address as an existence test and the last attendance as a correlated maximum,
-// which the indexes answer without the join. Both assume what the price table
-// holds: at most one active price per partner, service and physician, naming a
-// physician of that partner (or 0).
+// address as an existence test and the last attendance as the newest live
+// voucher of the partner holding an item of the physician, which the indexes
+// answer without the join. Both assume what the price table holds: at most one
+// active price per partner, service and physician, naming a physician of that
+// partner (or 0); the fast form also assumes what voucher issue writes: a
+// voucher's items are all of the voucher's partner.
 QString SqlParceiros(int empresa, int servico);
 QString SqlParceirosJuncao(int empresa, int servico);
 

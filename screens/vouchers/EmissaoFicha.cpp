@@ -6,6 +6,7 @@
 #include "db/Literals.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "screens/vouchers/Ficha.h"
 #include "screens/vouchers/ImpressaoFicha.h"
 
 #include <QStringList>
@@ -44,6 +45,10 @@ std::optional<Recusa> verificaTela(const Pedido& p)
     // A card that matched no client would issue a voucher to nobody.
     if (p.cliente == 0) return Recusa{MsgClienteNaoLocalizado, Campo::Carteira};
     if (p.itens.isEmpty()) return Recusa{MsgAgendamento, Campo::Agendamento};
+    // A voucher goes to one partner; the lists and the ranking read a
+    // voucher's partner as the partner of every item.
+    for (const Item& item : p.itens)
+        if (item.parceiro != p.parceiro) return Recusa{Ficha::MsgParceiroDiferente, Campo::Itens};
     return std::nullopt;
 }
 

@@ -71,16 +71,23 @@ INSERT INTO agenda (id, parceiro, medico, medico2, dthinicial, endereco, status)
   (109, 6, 2, 0, NOW() + INTERVAL 1 DAY, 7, 1),
   (110, 2, 3, 0, NOW() + INTERVAL 1 DAY, 2, 1);
 
-INSERT INTO atendimento (id, empresa, empatendimento, status, dthcadastro, codbarras) VALUES
-  (1, 1, 1, 0, '2026-01-10 10:00:00', '1001'),
-  (2, 1, 1, 3, '2026-03-01 09:00:00', '2001'),
-  (1, 2, 2, 1, '2026-01-10 10:00:00', '1002'),
-  (3, 1, 1, 2, '2026-02-01 08:00:00', '3001'),
-  (4, 1, 1, 0, '2025-12-01 08:00:00', '4001');
+-- Each voucher names its partner, as voucher issue writes it. Partner 7's
+-- DR ANA: the newest voucher is cancelled, an older one counts.
+INSERT INTO atendimento (id, empresa, empatendimento, parceiro, status, dthcadastro, codbarras) VALUES
+  (1, 1, 1, 1, 0, '2026-01-10 10:00:00', '1001'),
+  (2, 1, 1, 1, 3, '2026-03-01 09:00:00', '2001'),
+  (5, 1, 1, 2, 3, '2026-03-01 09:00:00', '5001'),
+  (1, 2, 2, 5, 1, '2026-01-10 10:00:00', '1002'),
+  (3, 1, 1, 6, 2, '2026-02-01 08:00:00', '3001'),
+  (4, 1, 1, 6, 0, '2025-12-01 08:00:00', '4001'),
+  (6, 1, 1, 7, 3, '2026-04-01 08:00:00', '6001'),
+  (7, 1, 1, 7, 0, '2026-01-05 08:00:00', '7001');
 INSERT INTO iatendimento (id, atendimento, empresa, empatendimento, agenda, parceiro, medico, servico) VALUES
   (1, 1, 1, 1, 106, 1, 0, 12),
   (1, 2, 1, 1, 105, 1, 0, 10),
-  (2, 2, 1, 1, 0, 2, 0, 10),
+  (1, 5, 1, 1, 0, 2, 0, 10),
   (1, 1, 2, 2, 0, 5, 0, 10),
   (1, 3, 1, 1, 0, 6, 1, 10),
-  (1, 4, 1, 1, 0, 6, 0, 10);
+  (1, 4, 1, 1, 0, 6, 0, 10),
+  (1, 6, 1, 1, 0, 7, 4, 10),
+  (1, 7, 1, 1, 0, 7, 4, 11);

@@ -103,8 +103,8 @@ private slots:
             "3|0|LAB GAMA|90.0000|",
             "6|2|CLINICA ZETA - DRA MARIA|150.0000|",
             "7|0|CLINICA ETA|70.0000|",
-            "7|4|CLINICA ETA - DR ANA|75.0000|",
             "7|5|CLINICA ETA - DR LUIS|76.0000|",
+            "7|4|CLINICA ETA - DR ANA|75.0000|2026-01-05T08:00:00",
             "1|0|CLINICA ALFA|120.0000|2026-01-10T10:00:00",
             "5|0|CLINICA EPSILON|130.0000|2026-01-10T10:00:00",
             "6|1|CLINICA ZETA - DR JOAO|150.0099|2026-02-01T08:00:00",
@@ -147,8 +147,8 @@ private slots:
 
     // The indexed form returns the joined form's rows, every column, in its
     // order. The joined form leaves open the order of one partner's rows with
-    // the same last attendance (on this fixture the server gives partner 7's
-    // physicians as 4, 0, 5); the indexed form puts them by physician id.
+    // the same last attendance (here partner 7's physicians 0 and 5, never
+    // attended); the indexed form puts them by physician id.
     void ranking_formasIguais_data()
     {
         QTest::addColumn<int>("empresa");

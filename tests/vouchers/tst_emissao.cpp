@@ -9,6 +9,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "screens/vouchers/EmissaoFicha.h"
+#include "screens/vouchers/Ficha.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -196,6 +197,8 @@ private slots:
         QTest::newRow("sem carteira") << "" << "carteira em branco" << MsgCliente << Campo::Carteira;
         QTest::newRow("cliente não localizado") << "" << "sem cliente" << MsgClienteNaoLocalizado << Campo::Carteira;
         QTest::newRow("sem itens") << "" << "sem itens" << MsgAgendamento << Campo::Agendamento;
+        QTest::newRow("item de outro parceiro") << "" << "outro parceiro" << Ficha::MsgParceiroDiferente
+                                                << Campo::Itens;
         QTest::newRow("horário tomado") << "ocupa 0" << "" << MsgHorario << Campo::Itens;
         QTest::newRow("horário de voucher cancelado") << "ocupa 3" << "" << "" << Campo::Nenhum;
         QTest::newRow("o cliente vem antes do horário") << "ocupa 0" << "carteira em branco" << MsgCliente
@@ -217,6 +220,7 @@ private slots:
         if (caso == "carteira em branco") p.carteira = QStringLiteral("   ");
         if (caso == "sem cliente") p.cliente = 0;
         if (caso == "sem itens") p.itens.clear();
+        if (caso == "outro parceiro") p.itens.last().parceiro = p.parceiro + 1;
         if (caso == "usuário 6") p.usuario = 6;
 
         const auto r = Verifica(*conn, p);
