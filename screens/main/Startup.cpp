@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <QTimer>
+
+#include <functional>
 
 QString TituloAplicacao(const QString& exeFileName)
 {
@@ -34,6 +37,33 @@ const QStringList& OrdemInicial()
     return ordem;
 }
 
+namespace {
+
+// Runs once, on the event loop's next turn after the watched window's first paint.
+class AposPrimeiraPintura : public QObject {
+public:
+    AposPrimeiraPintura(QWidget* janela, std::function<void()> acao) : QObject(janela), m_acao(std::move(acao))
+    {
+        janela->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            o->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_acao();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_acao;
+};
+
+} // namespace
+
 void IniciaAplicacao(const QString& exeFilePath)
 {
     QFileInfo exe(exeFilePath);
@@ -41,25 +71,30 @@ void IniciaAplicacao(const QString& exeFilePath)
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     dmCon->SetPaths(dir, TituloAplicacao(exe.fileName()));
 
+    fPrincipal = new TfPrincipal;
+    SetFormParent(fPrincipal);
+    fPrincipal->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    fPrincipal->showMaximized();
+    fLogin = new TfLogin(fPrincipal);
+    fLogin->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    fLogin->show();
+    new AposPrimeiraPintura(fLogin, ConcluiInicio);
+
+    for (const TelaRegistrada& t : TelasRegistradas())
+        if (!t.acao.isEmpty() && t.abre) fPrincipal->wire(t.acao, t.abre);
+}
+
+void ConcluiInicio()
+{
     const QList<TelaRegistrada> telas = TelasRegistradas();
     for (const QString& nome : OrdemInicial()) {
-        if (nome == QLatin1String("fPrincipal")) {
-            fPrincipal = new TfPrincipal;
-            SetFormParent(fPrincipal);
-            fPrincipal->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-            fPrincipal->showMaximized();
-        } else if (nome == QLatin1String("fLogin")) {
-            fLogin = new TfLogin(fPrincipal);
-            fLogin->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-            fLogin->show();
-        } else if (nome == QLatin1String("fLogCon")) {
-            fLogCon = new TfLogCon(FormParent());
-        } else {
-            for (const TelaRegistrada& t : telas)
-                if (t.nome == nome && t.cria) t.cria();
+        if (nome == QLatin1String("fPrincipal") || nome == QLatin1String("fLogin")) continue;
+        if (nome == QLatin1String("fLogCon")) {
+            if (!fLogCon) fLogCon = new TfLogCon(FormParent());
+            continue;
         }
+        for (const TelaRegistrada& t : telas)
+            if (t.nome == nome && t.cria) t.cria();
     }
-
-    for (const TelaRegistrada& t : telas)
-        if (!t.acao.isEmpty() && t.abre) fPrincipal->wire(t.acao, t.abre);
+    if (fPrincipal) fPrincipal->CarregaFundo();
 }

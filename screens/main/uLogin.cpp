@@ -46,7 +46,7 @@ const QColor kVerde(0x1F, 0x7A, 0x78);
 } // namespace
 
 TfLogin::TfLogin(QWidget* parent)
-    : Form(parent), m_fundo(QStringLiteral(":/imagens/fundo-login.png"))
+    : Form(parent), m_fundo(QStringLiteral(":/imagens/fundo-login.jpg"))
 {
     setObjectName(QStringLiteral("fLogin"));
     setWindowTitle(QStringLiteral("Login"));

@@ -28,10 +28,21 @@ std::function<void(TfPrincipal&)>& updateCheck()
     return f;
 }
 
-// The window's background: the picture scaled to cover the area, centred.
-class Fundo : public QWidget {
+} // namespace
+
+// The window's background: the picture scaled to cover the area, centred;
+// scaled once per size, not on every repaint under the windows moved over it.
+class FundoPrincipal : public QWidget {
 public:
-    explicit Fundo(QWidget* parent) : QWidget(parent), m_picture(QStringLiteral(":/imagens/fundo.png")) {}
+    explicit FundoPrincipal(QWidget* parent) : QWidget(parent) {}
+
+    void carrega()
+    {
+        if (!m_picture.isNull()) return;
+        m_picture.load(QStringLiteral(":/imagens/fundo.jpg"));
+        m_scaled = QPixmap();
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -39,15 +50,18 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor(0xE8, 0xF1, 0xF2));
         if (m_picture.isNull()) return;
-        QPixmap scaled = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+        if (m_scaled.isNull() || m_scaledFor != size()) {
+            m_scaled = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            m_scaledFor = size();
+        }
+        p.drawPixmap((width() - m_scaled.width()) / 2, (height() - m_scaled.height()) / 2, m_scaled);
     }
 
 private:
     QPixmap m_picture;
+    QPixmap m_scaled;
+    QSize m_scaledFor;
 };
-
-} // namespace
 
 TfPrincipal::TfPrincipal(QWidget* parent) : QMainWindow(parent)
 {
@@ -55,7 +69,8 @@ TfPrincipal::TfPrincipal(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QApplication::applicationName().isEmpty() ? QStringLiteral("Clínica")
                                                               : QApplication::applicationName());
     setWindowState(Qt::WindowMaximized);
-    setCentralWidget(new Fundo(this));
+    m_fundo = new FundoPrincipal(this);
+    setCentralWidget(m_fundo);
 
     menuBar()->setObjectName(QStringLiteral("JvMainMenu1"));
     // Nothing of the menu is reachable before a successful login.
@@ -112,6 +127,8 @@ QAction* TfPrincipal::addMenuAction(const char* name, const QString& caption)
 }
 
 void TfPrincipal::liberaMenu() { menuBar()->setEnabled(true); }
+
+void TfPrincipal::CarregaFundo() { m_fundo->carrega(); }
 
 QList<QAction*> TfPrincipal::acMenu() const { return m_actions; }
 

@@ -12,6 +12,8 @@ class QTimer;
 // The main window: the menu of the work screens, a background picture and the
 // status bar (version, logged-in user). Closing it ends the program. It also
 // owns the update timer armed by the login and the report designer key (F12).
+class FundoPrincipal;
+
 class TfPrincipal : public QMainWindow {
     Q_OBJECT
 public:
@@ -36,6 +38,10 @@ public:
 
     // The menu stays disabled until a login succeeds.
     void liberaMenu();
+
+    // Reads the background picture (kept out of the way of the login window's
+    // first showing; the background is plain until then).
+    void CarregaFundo();
 
     // Makes the action open a screen (typically [] { AbreForm(fCliente); }) and enables it.
     void wire(QAction* action, std::function<void()> open);
@@ -71,6 +77,7 @@ private:
     QAction* addMenuAction(const char* name, const QString& caption);
     QList<QAction*> m_actions;
     QLabel* m_panels[2];
+    FundoPrincipal* m_fundo;
 };
 
 extern TfPrincipal* fPrincipal;

@@ -185,8 +185,10 @@ private slots:
         QCOMPARE(FormParent(), fPrincipal);
         QVERIFY(fLogin && fLogin->isVisible());
         QVERIFY(fLogin->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(fLogCon && !fLogCon->isVisible());
-        QVERIFY(fPedidos && !fPedidos->isVisible());    // in the start-up list
+        // The rest of the start-up list follows the login window's first paint.
+        QTRY_VERIFY(fLogCon && fPedidos);
+        QVERIFY(!fLogCon->isVisible());
+        QVERIFY(!fPedidos->isVisible());                // in the start-up list
         QVERIFY(!fForms);                               // created on first use
         QVERIFY(fPrincipal->acPedidos->isEnabled());
         QVERIFY(fPrincipal->acFormularios->isEnabled());
