@@ -41,7 +41,9 @@ QString SqlMedicoBase(const QList<int>& servicos, int empresa)
 
     // The company's addresses are an existence test: joining them would repeat
     // every price once per address and multiply the sums. A free slot counts
-    // only at an address of the company, where the slot chooser offers it.
+    // only at an address of the company, where the slot chooser offers it; the
+    // test stops at the first future slot that no live voucher of the
+    // physician holds, instead of counting the holders of every future slot.
     return QStringLiteral(
                "SELECT pa.id as parceiro, sum(ps.valor) as valor, sum(ps.comissao) as comissao, case ps.medico "
                "when 0 then pa.nome else concat(pa.nome,' - ',pm.nome) end as nome, ps.medico, ")
@@ -49,15 +51,15 @@ QString SqlMedicoBase(const QList<int>& servicos, int empresa)
         + QStringLiteral(
               " as total, (select at.dthcadastro from atendimento at where at.parceiro = pa.id and at.status <> 3 "
               "order by at.dthcadastro desc limit 1) as ultatendimento, ps.servico, pa.fatendimento, pa.telefone, "
-              "case when (select (select count(t.id) as totalguia from atendimento t left join iatendimento iat on "
-              "t.id = iat.atendimento and t.empresa = iat.empresa and t.empatendimento = iat.empatendimento where "
-              "iat.agenda = age.id and iat.parceiro = age.parceiro and iat.medico = ps.medico and t.status <> 3) as "
-              "totalguia from agenda age where age.dthinicial >= current_timestamp and age.status = '1' and "
-              "age.parceiro = pa.id and age.medico = ps.medico and exists (select 1 from pendereco pa2 where "
-              "pa2.id = age.endereco and pa2.empresa = ")
+              "case when exists (select 1 from agenda age join pendereco pa2 on pa2.id = age.endereco and "
+              "pa2.empresa = ")
         + Q(empresa)
         + QStringLiteral(
-              ") group by age.id having totalguia = 0 limit 1) = 0 then 'SIM' else 'NÃO' end as agdisponivel, ")
+              " where age.parceiro = pa.id and age.medico = ps.medico and age.dthinicial >= current_timestamp and "
+              "age.status = '1' and not exists (select 1 from iatendimento iat join atendimento t on t.id = "
+              "iat.atendimento and t.empresa = iat.empresa and t.empatendimento = iat.empatendimento where "
+              "iat.agenda = age.id and iat.parceiro = age.parceiro and iat.medico = ps.medico and t.status <> 3)) "
+              "then 'SIM' else 'NÃO' end as agdisponivel, ")
         + extra
         + QStringLiteral(
               " count(ps.id) as totalserv FROM parceiro pa join pservico ps on pa.id = ps.parceiro and ps.status = 1 "
