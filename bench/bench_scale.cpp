@@ -294,6 +294,22 @@ void compareOffenders(db::Connection& conn, int runs, const scale::SearchWords& 
                     qPrintable(o.name), ms[0], ms[1], ms[1] > 0 ? ms[0] / ms[1] : 0.0, (long long)rows[1].size(),
                     sameRows(rows[0], rows[1], o.keyColumn, o.partnerKey) ? "yes" : "NO");
     }
+    // What a '%...%' name search cannot go below: the server's test of every
+    // name in the index, counted, no row fetched.
+    for (const QString& nome : {w.rare, w.rareTwo}) {
+        const QString sql = QStringLiteral("select count(*) from cliente where nome")
+            + ClienteSql::likeContem(nome);
+        std::vector<double> t;
+        for (int run = 0; run <= runs; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            conn.scalar(sql);
+            if (run > 0) t.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        std::sort(t.begin(), t.end());
+        std::printf("floor name test %s alone (counted over the name index): %.1f ms\n", qPrintable(nome),
+                    t[t.size() / 2]);
+    }
 }
 
 QString oneLine(QString sql)

@@ -46,7 +46,7 @@ const QColor kVerde(0x1F, 0x7A, 0x78);
 } // namespace
 
 TfLogin::TfLogin(QWidget* parent)
-    : Form(parent), m_fundo(QStringLiteral(":/imagens/fundo-login.jpg"))
+    : Form(parent)
 {
     setObjectName(QStringLiteral("fLogin"));
     setWindowTitle(QStringLiteral("Login"));
@@ -199,10 +199,7 @@ void TfLogin::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    if (!m_fundo.isNull()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(rect(), m_fundo);
-    }
+    m_fundo.paint(p, rect());
 }
 
 bool TfLogin::FormKeyDown(QKeyEvent* event)

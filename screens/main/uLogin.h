@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/Backdrop.h"
 #include "ui/Form.h"
 
 #include <QPixmap>
@@ -50,7 +51,7 @@ protected:
 private:
     void FormResize();
     void Entrar();
-    QPixmap m_fundo;
+    Backdrop m_fundo{QStringLiteral(":/imagens/fundo-login.jpg"), Qt::IgnoreAspectRatio};
 };
 
 extern TfLogin* fLogin;

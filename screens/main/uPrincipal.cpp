@@ -3,6 +3,7 @@
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "ui/Application.h"
+#include "ui/Backdrop.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
 
@@ -30,17 +31,15 @@ std::function<void(TfPrincipal&)>& updateCheck()
 
 } // namespace
 
-// The window's background: the picture scaled to cover the area, centred;
-// scaled once per size, not on every repaint under the windows moved over it.
+// The window's background: the picture covering the area, centred; plain
+// until the start-up has finished with the login window.
 class FundoPrincipal : public QWidget {
 public:
     explicit FundoPrincipal(QWidget* parent) : QWidget(parent) {}
 
     void carrega()
     {
-        if (!m_picture.isNull()) return;
-        m_picture.load(QStringLiteral(":/imagens/fundo.jpg"));
-        m_scaled = QPixmap();
+        m_carregado = true;
         update();
     }
 
@@ -49,18 +48,12 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(0xE8, 0xF1, 0xF2));
-        if (m_picture.isNull()) return;
-        if (m_scaled.isNull() || m_scaledFor != size()) {
-            m_scaled = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            m_scaledFor = size();
-        }
-        p.drawPixmap((width() - m_scaled.width()) / 2, (height() - m_scaled.height()) / 2, m_scaled);
+        if (m_carregado) m_figura.paint(p, rect());
     }
 
 private:
-    QPixmap m_picture;
-    QPixmap m_scaled;
-    QSize m_scaledFor;
+    Backdrop m_figura{QStringLiteral(":/imagens/fundo.jpg"), Qt::KeepAspectRatioByExpanding};
+    bool m_carregado = false;
 };
 
 TfPrincipal::TfPrincipal(QWidget* parent) : QMainWindow(parent)
