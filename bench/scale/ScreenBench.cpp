@@ -5,16 +5,20 @@
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
 #include "screens/clients/uCliente.h"
+#include "screens/clinic/uCliCaso.h"
 #include "screens/clinic/uFicInternamento.h"
 #include "screens/clinic/uPreMedica.h"
 #include "screens/partners/uLisPar.h"
 #include "screens/pharmacy/uMedicamento.h"
+#include "screens/quotes/uAbrirOrc.h"
 #include "screens/quotes/uOrcamento.h"
+#include "screens/vouchers/EmissaoFicha.h"
 #include "screens/vouchers/uAgendamento.h"
 #include "screens/vouchers/uFichas.h"
 #include "screens/vouchers/uPedidos.h"
 #include "ui/AbreForm.h"
 #include "ui/Dialogs.h"
+#include "ui/ScreenRegistry.h"
 
 #include <mysql.h>
 
@@ -24,6 +28,8 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <memory>
+#include <variant>
 #include <cmath>
 
 namespace scale {
@@ -134,7 +140,58 @@ void ensureOpen(T*& var)
     if (!var || !var->isVisible()) AbreForm(var);
 }
 
+// A screen built from a description (the clinic lists) is opened through its
+// menu entry; shown afresh when already showing.
+void reopenByMenu(QWidget* atual, const QString& nome)
+{
+    if (atual) atual->hide();
+    for (const TelaRegistrada& t : TelasRegistradas())
+        if (t.nome == nome && t.abre) t.abre();
+}
+
 qint64 count(db::Connection& c, const QString& sql) { return c.scalar(sql).toLongLong(); }
+
+// A voucher for the client of the card on the next free future slots (two when
+// the partner has them) at an address of the bench company, paid in cash.
+EmissaoFicha::Pedido voucherNosProximosHorarios(db::Connection& c, const QString& carteira)
+{
+    EmissaoFicha::Pedido p;
+    p.empresa = BenchCompany;
+    p.usuario = BenchUser;
+    p.carteira = carteira;
+    auto cl = c.select(QStringLiteral("select id, empresa from cliente where carteira = '%1'").arg(carteira));
+    if (cl->next()) {
+        p.cliente = cl->value(0).toInt();
+        p.empcliente = cl->value(1).toInt();
+    }
+    const QString livres = QStringLiteral(
+        "select a.id, a.parceiro, a.medico, ps.servico, ps.valor, ps.comissao from agenda a join pendereco pe on "
+        "pe.id = a.endereco and pe.empresa = %1 join pservico ps on ps.parceiro = a.parceiro and ps.medico = "
+        "a.medico and ps.status = 1 where a.status = 1 and a.dthinicial >= now() and not exists (select 1 from "
+        "iatendimento ia where ia.agenda = a.id) %2 order by a.id limit %3").arg(BenchCompany);
+    auto primeiro = c.select(livres.arg(QString(), QStringLiteral("1")));
+    if (!primeiro->next()) return p;
+    p.parceiro = primeiro->value(1).toInt();
+    const int medico = primeiro->value(2).toInt();
+    auto rs = c.select(livres.arg(QStringLiteral("and a.parceiro = %1 and a.medico = %2").arg(p.parceiro).arg(medico),
+                                  QStringLiteral("2")));
+    while (rs->next()) {
+        EmissaoFicha::Item it;
+        it.agenda = rs->value(0).toInt();
+        it.parceiro = p.parceiro;
+        it.medico = medico;
+        it.servico = rs->value(3).toInt();
+        db::Currency::parse(rs->value(4).toString(), &it.valor);
+        db::Currency::parse(rs->value(5).toString(), &it.comissao);
+        it.total = it.valor + it.comissao;
+        p.valor += it.valor;
+        p.comissao += it.comissao;
+        p.total += it.total;
+        p.itens << it;
+    }
+    p.pagamentos << EmissaoFicha::LinhaPagamento{1, p.total};
+    return p;
+}
 
 } // namespace
 
@@ -214,11 +271,34 @@ std::vector<Step> steps(const SearchWords& w)
                  [procedimento] { procedimento(); fAgendamento->btProximoClick(); },
                  [] { fAgendamento->btProximoClick(); }});
 
+    // Completing a voucher: two free slots of one partner booked, paid in cash,
+    // journaled; the next two free slots each run.
+    auto pedido = std::make_shared<EmissaoFicha::Pedido>();
+    t.push_back({"fPagFicha", "emissão do voucher", Goal::Each20,
+                 [pedido, w] { *pedido = voucherNosProximosHorarios(dmCon->SQLConexao, w.card); },
+                 [pedido] {
+                     const auto r = EmissaoFicha::Emite(dmCon->SQLConexao, *pedido);
+                     if (const auto* recusa = std::get_if<EmissaoFicha::Recusa>(&r))
+                         Dialogs::info(recusa->mensagem);
+                 }});
+
     t.push_back({"fFichas", "abertura", Goal::Reprint, {}, [] { reopen(fFichas); }});
     t.push_back({"fPedidos", "abertura", Goal::Opening, {}, [] { reopen(fPedidos); }});
     t.push_back({"fMedicamento", "abertura", Goal::Opening, {}, [] { reopen(fMedicamento); }});
     t.push_back({"fFicInternamento", "abertura", Goal::Opening, {}, [] { reopen(fFicInternamento); }});
     t.push_back({"fPreMedica", "abertura", Goal::Opening, {}, [] { reopen(fPreMedica); }});
+    t.push_back({"fCliMed", "abertura", Goal::Opening, {}, [] { reopenByMenu(fCliMed, QStringLiteral("fCliMed")); }});
+    t.push_back({"fCliMed", "pesquisa nome raro " + w.rare, Goal::Search,
+                 [w] {
+                     if (!fCliMed || !fCliMed->isVisible()) reopenByMenu(fCliMed, QStringLiteral("fCliMed"));
+                     fCliMed->edNome->setText(w.rare);
+                 },
+                 [] { fCliMed->btPesquisarClick(); }});
+    t.push_back({"fCliCir", "abertura", Goal::Opening, {}, [] { reopenByMenu(fCliCir, QStringLiteral("fCliCir")); }});
+    t.push_back({"fAbrirOrc", "abertura", Goal::Opening, {}, [] {
+                     TfAbrirOrc janela(FormParent());
+                     janela.show();
+                 }});
 
     t.push_back({"fCaiDia", "abertura", Goal::Each20, {}, [] { reopen(fCaiDia); }});
     // Opening a period for another user of the company: the two inserts.

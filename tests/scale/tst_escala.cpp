@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
+
 class TestEscala : public QObject {
     Q_OBJECT
     std::unique_ptr<TestApp> app;
@@ -99,6 +101,11 @@ private slots:
         QCOMPARE(orc.statements.size(), 1);
         QVERIFY(orc.statements.first().sql.contains("sum(case ps.servico"));
         QVERIFY(orc.statements.first().rows > 0);
+        // Voucher issue books its slots and writes the voucher inside the bench's run.
+        const scale::ActionResult emissao = find("fPagFicha", "emissão");
+        QVERIFY(std::any_of(emissao.statements.begin(), emissao.statements.end(), [](const scale::Statement& s) {
+            return s.sql.startsWith(QLatin1String("INSERT INTO atendimento"));
+        }));
     }
 };
 
