@@ -87,12 +87,10 @@ private slots:
         QCOMPARE(um("select count(*) from logsync where origem = -1"), 3 * n);
         QCOMPARE(journalGap(*conn), QString());
         // Period ids are handed out in commit order: so must their journal rows be.
-        auto rs = conn->select(QStringLiteral(
-            "select `sql` from logsync where origem = -1 and `sql` like 'insert into caixas%' order by id"));
+        const QList<int> ids = journalInsertIds(*conn, QStringLiteral("caixas"));
+        QCOMPARE(ids.size(), n);
         int anterior = 0, foraDeOrdem = 0;
-        while (rs->next()) {
-            const QString sql = rs->value(0).toString();
-            const int id = sql.section(QStringLiteral("values ('"), 1).section(QChar('\''), 0, 0).toInt();
+        for (int id : ids) {
             if (id <= anterior) ++foraDeOrdem;
             anterior = id;
         }

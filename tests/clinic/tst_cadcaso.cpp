@@ -3,6 +3,7 @@
 // Brazilian way, the totals, the save and its refusals, closing, the lock once
 // a voucher exists, and the search panel.
 #include "support/TestApp.h"
+#include "clinic/Cadastros.h"
 
 #include "core/dCon.h"
 #include "db/Connection.h"
@@ -44,14 +45,6 @@ INSERT INTO climed (id, empresa, cliente, empcliente, tipo, dtint, dtalta, total
 INSERT INTO iclimed (id, climed, empresa, tipo, descricao, valor) VALUES (1, 7, 1, 1, 'MEDICAMENTO', 100);
 )";
 
-void digita(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    auto* e = qobject_cast<QLineEdit*>(w);
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
-
 void escolhe(QComboBox* c, int id)
 {
     const int i = c->findData(id);
@@ -80,6 +73,8 @@ QString editor(TfCadCliCaso* f)
 
 } // namespace
 
+using namespace cadastros;
+
 class TestCadCaso : public QObject {
     Q_OBJECT
     std::unique_ptr<TestApp> app;
@@ -90,24 +85,10 @@ class TestCadCaso : public QObject {
     // Runs `acoes` in the record window that Novo (or Editar on the current row) opens.
     void noCadastro(TfCliCaso* lista, bool novo, const std::function<void(TfCadCliCaso*)>& acoes)
     {
-        bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            auto* f = qobject_cast<TfCadCliCaso*>(d);
-            QVERIFY(f);
+        cadastros::noCadastro<TfCadCliCaso>(lista, novo, [&](TfCadCliCaso* f) {
             QCOMPARE(&f->tipo(), &lista->tipo());
-            visto = true;
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
             acoes(f);
-            if (f->isVisible()) {
-                Dialogs::queueAnswer(true);
-                f->closeForm();
-            }
         });
-        (novo ? lista->acNovo : lista->acEditar)->trigger();
-        Dialogs::setModalHook({});
-        QVERIFY(visto);
-        QVERIFY(!lista->cdsCad.isEditing());
     }
     static void novoItem(TfCadCliCaso* f, int tipo)
     {

@@ -6,6 +6,7 @@
 // then locked. Also: the checks before the chooser, leaving the chooser, and a
 // voucher that already holds items.
 #include "support/TestApp.h"
+#include "clinic/Cadastros.h"
 
 #include "core/dCon.h"
 #include "db/Connection.h"
@@ -90,17 +91,7 @@ class TestGerarCaso : public QObject {
     // Editar on the list's case, then `acoes` in its record window.
     void noCadastro(TfCliCaso* lista, const std::function<void(TfCadCliCaso*)>& acoes)
     {
-        janelas[lista->tipo().telaCadastro] = [acoes](QDialog* d) {
-            auto* f = qobject_cast<TfCadCliCaso*>(d);
-            QVERIFY(f);
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
-            acoes(f);
-            if (f->isVisible()) {
-                Dialogs::queueAnswer(true);
-                f->closeForm();
-            }
-        };
+        janelas[lista->tipo().telaCadastro] = [acoes](QDialog* d) { cadastros::emCadastro<TfCadCliCaso>(d, acoes); };
         lista->acEditar->trigger();
     }
     static QString itensDaFicha()

@@ -4,6 +4,7 @@
 // window driven offscreen.
 #include "support/FaultProxy.h"
 #include "support/TestApp.h"
+#include "clinic/Cadastros.h"
 
 #include "ui/Dialogs.h"
 #include "core/dCon.h"
@@ -36,23 +37,9 @@ INSERT INTO cendereco (id, empresa, cliente, tipo, cep, logradouro, numero, bair
   (1, 1, 1, 0, '40000000', 'RUA X', '25', 'CENTRO', 'Y', 'Z');
 )";
 
-// Runs its action on a statement that starts with the given text, once.
-class AoEnviar : public db::StatementHook {
-public:
-    QString inicio;
-    std::function<void()> acao;
-    void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
-    {
-        if (acao && sql.startsWith(inicio, Qt::CaseInsensitive)) {
-            auto a = std::move(acao);
-            acao = {};
-            a();
-        }
-        send();
-    }
-};
-
 } // namespace
+
+using namespace cadastros;
 
 class TestInternamento : public QObject {
     Q_OBJECT
@@ -71,33 +58,9 @@ class TestInternamento : public QObject {
         Internamento::DeclaraCampos(rs, &app->dm().sdsUsuarios);
         rs.open(Internamento::SqlAbertura(Internamento::SqlLista));
     }
-    static void digita(QWidget* w, const QString& text)
-    {
-        w->setFocus();
-        auto* e = qobject_cast<QLineEdit*>(w);
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
-    // Runs `acoes` in the record window opened by Novo (or Editar on the current row).
     void noCadastro(bool novo, const std::function<void(TfCadInternamento*)>& acoes)
     {
-        bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            auto* f = qobject_cast<TfCadInternamento*>(d);
-            QVERIFY(f);
-            visto = true;
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
-            acoes(f);
-            if (f->isVisible()) {
-                Dialogs::queueAnswer(true);
-                f->closeForm();
-            }
-        });
-        (novo ? fFicInternamento->acNovo : fFicInternamento->acEditar)->trigger();
-        Dialogs::setModalHook({});
-        QVERIFY(visto);
-        QVERIFY(!fFicInternamento->cdsCad.isEditing());
+        cadastros::noCadastro(fFicInternamento, novo, acoes);
     }
 
 private slots:
@@ -174,9 +137,9 @@ private slots:
         QFETCH(int, empresa);
         conn->exec(QStringLiteral("delete from finternamento"));
         conn->exec("insert into finternamento (id, empresa, nome, empcad, usucad) values (1, 1, 'A', 1, 1)");
-        AoEnviar gancho;
+        Gancho gancho;
         gancho.inicio = QStringLiteral("INSERT INTO finternamento");
-        gancho.acao = [&] {
+        gancho.antes = [&] {
             outra->exec(QStringLiteral("insert into finternamento (id, empresa, nome, empcad, usucad) "
                                        "values (2, %1, 'OUTRA', %1, 1)").arg(empresa));
         };
@@ -198,9 +161,9 @@ private slots:
     void falhaAoGravar()
     {
         conn->exec(QStringLiteral("delete from finternamento"));
-        AoEnviar gancho;
+        Gancho gancho;
         gancho.inicio = QStringLiteral("INSERT INTO finternamento");
-        gancho.acao = [] { throw db::DbError(2013, QStringLiteral("Lost connection to server during query")); };
+        gancho.antes = [] { throw db::DbError(2013, QStringLiteral("Lost connection to server during query")); };
         conn->setHook(&gancho);
         db::RowSet rs(conn);
         abre(rs);
@@ -447,9 +410,9 @@ private slots:
     void erroNoBanco()
     {
         fFicInternamento->show();
-        AoEnviar gancho;
+        Gancho gancho;
         gancho.inicio = QStringLiteral("INSERT INTO finternamento");
-        gancho.acao = [] { throw db::DbError(1205, QStringLiteral("Lock wait timeout exceeded")); };
+        gancho.antes = [] { throw db::DbError(1205, QStringLiteral("Lock wait timeout exceeded")); };
         conn->setHook(&gancho);
         const int antes = um("select count(*) from finternamento").toInt();
         noCadastro(true, [&](TfCadInternamento* f) {

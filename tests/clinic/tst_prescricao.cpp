@@ -5,6 +5,7 @@
 #include "support/FaultProxy.h"
 #include "support/Stations.h"
 #include "support/TestApp.h"
+#include "clinic/Cadastros.h"
 
 #include "ui/Dialogs.h"
 #include "core/dCon.h"
@@ -34,23 +35,6 @@ INSERT INTO cliente (id, empresa, nome, cpf, sexo, senha, carteira, tipo) VALUES
   (1, 1, 'JOANA PIRES', '12345678909', 'F', 'x', '100000001001', 0);
 )";
 
-// Counts the statements of the connection; makes the n-th one fail (0: none),
-// or runs an action before the first statement starting with a text.
-class Gancho : public db::StatementHook {
-public:
-    int enviados = 0;
-    int falhaEm = 0;
-    QString inicio;
-    std::function<void()> antes;
-    void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
-    {
-        ++enviados;
-        if (enviados == falhaEm) throw db::DbError(2013, QStringLiteral("Lost connection to server during query"), sql);
-        if (antes && sql.startsWith(inicio, Qt::CaseInsensitive)) std::exchange(antes, {})();
-        send();
-    }
-};
-
 // A new prescription of the company with two lines, saved on conn as the
 // record window saves it.
 void salvaNova(db::Connection& conn, int empresa, const QString& nome)
@@ -75,6 +59,8 @@ void salvaNova(db::Connection& conn, int empresa, const QString& nome)
 
 } // namespace
 
+using namespace cadastros;
+
 class TestPrescricao : public QObject {
     Q_OBJECT
     std::unique_ptr<TestApp> app;
@@ -88,13 +74,6 @@ class TestPrescricao : public QObject {
         return um(QStringLiteral("select group_concat(concat(id, ':', prescricao) order by id desc separator ' ')"
                                  " from itpmedica where pmedica = %1").arg(pmedica)).toString();
     }
-    static void digita(QWidget* w, const QString& text)
-    {
-        w->setFocus();
-        auto* e = qobject_cast<QLineEdit*>(w);
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
     static void novaLinha(TfCadPreMedica* f, const QString& texto)
     {
         f->btNEnde->click();
@@ -106,22 +85,10 @@ class TestPrescricao : public QObject {
     }
     void noCadastro(bool novo, const std::function<void(TfCadPreMedica*)>& acoes)
     {
-        bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            QCOMPARE(d, static_cast<QDialog*>(fCadPreMedica));
-            visto = true;
-            fCadPreMedica->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(fCadPreMedica));
-            acoes(fCadPreMedica);
-            if (fCadPreMedica->isVisible()) {
-                Dialogs::queueAnswer(true);
-                fCadPreMedica->closeForm();
-            }
+        cadastros::noCadastro<TfCadPreMedica>(fPreMedica, novo, [&](TfCadPreMedica* f) {
+            QCOMPARE(f, fCadPreMedica);
+            acoes(f);
         });
-        (novo ? fPreMedica->acNovo : fPreMedica->acEditar)->trigger();
-        Dialogs::setModalHook({});
-        QVERIFY(visto);
-        QVERIFY(!fPreMedica->cdsCad.isEditing());
     }
     // A prescription in the list's row set with the lines given (top first), not saved.
     void prepara(db::RowSet& cab, db::RowSet& lin, const QString& nome, const QStringList& textos)

@@ -10,7 +10,6 @@
 #include "screens/cash/Caixa.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <future>
@@ -51,14 +50,9 @@ private slots:
         QCOMPARE(um("select count(distinct carteira) from cliente"), n);
         QCOMPARE(um("select count(*) from logsync where origem = -1"), 2 * n);
         QCOMPARE(journalGap(*conn), QString());
-        static const QRegularExpression id(QStringLiteral("VALUES \\('(\\d+)'"));
-        auto rs = conn->select(QStringLiteral("select `sql` from logsync where `sql` like 'INSERT INTO cliente%' order by id"));
-        int anterior = 0;
-        while (rs->next()) {
-            const int atual = id.match(rs->value(0).toString()).captured(1).toInt();
-            QVERIFY2(atual == anterior + 1, qPrintable(rs->value(0).toString()));
-            anterior = atual;
-        }
+        const QList<int> ids = journalInsertIds(*conn, QStringLiteral("cliente"));
+        QCOMPARE(ids.size(), n);
+        for (int i = 0; i < ids.size(); ++i) QCOMPARE(ids[i], i + 1);
     }
 
     // One station's network freezes after the first insert of its cash

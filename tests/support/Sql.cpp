@@ -2,6 +2,19 @@
 
 QVariant um(db::Connection& conn, const QString& sql) { return conn.scalar(sql); }
 
+QStringList linhas(db::Connection& conn, const QString& sql)
+{
+    QStringList out;
+    auto rs = conn.select(sql);
+    while (rs->next()) {
+        QStringList cols;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cols << (rs->data(i) ? QString::fromUtf8(rs->data(i), int(rs->size(i))) : QStringLiteral("NULL"));
+        out << cols.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 int conta(db::Connection& conn, const QString& tabela, const QString& condicao)
 {
     QString sql = QStringLiteral("select count(*) from ") + tabela;

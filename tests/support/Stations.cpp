@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <barrier>
 #include <mutex>
@@ -122,4 +123,15 @@ QString journalGap(db::Connection& direct)
         if (there != here) return QStringLiteral("journal on %1: %2, here: %3").arg(node, there, here);
     }
     return {};
+}
+
+QList<int> journalInsertIds(db::Connection& direct, const QString& table)
+{
+    static const QRegularExpression firstValue(QStringLiteral("values \\('(\\d+)'"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    auto rs = direct.select(QStringLiteral("select `sql` from logsync where origem = -1 and `sql` like 'insert into ")
+                            + table + QStringLiteral(" %' order by id"));
+    QList<int> ids;
+    while (rs->next()) ids << firstValue.match(rs->value(0).toString()).captured(1).toInt();
+    return ids;
 }

@@ -57,3 +57,8 @@ RaceReport race(const TestDb& tdb, int stations, int perStation,
 // replays them in that order) and, on a cluster, every node holds the same
 // journal. Returns the first problem found, empty when none.
 QString journalGap(db::Connection& direct);
+
+// The ids (first value) of the rows inserted into table, as the journal
+// (origin -1) holds the inserts, in the journal's order: ids handed out in
+// commit order rise along it.
+QList<int> journalInsertIds(db::Connection& direct, const QString& table);

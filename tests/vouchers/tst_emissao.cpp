@@ -2,6 +2,7 @@
 // rows written (voucher, cash credits, receivables split over the instalments,
 // order, clinic case, items), the journal, and all-or-nothing when something
 // fails or another station gets in the way.
+#include "support/Sql.h"
 #include "support/TestDb.h"
 
 #include "core/Journal.h"
@@ -10,12 +11,14 @@
 #include "db/DbError.h"
 #include "screens/vouchers/EmissaoFicha.h"
 #include "screens/vouchers/Ficha.h"
+#include "vouchers/Vouchers.h"
 
 #include <QLocale>
 #include <QtTest>
 
 using db::Currency;
 using namespace EmissaoFicha;
+using namespace vouchers;
 
 Q_DECLARE_METATYPE(EmissaoFicha::Campo)
 
@@ -50,47 +53,6 @@ insert into climed (id, empresa, cliente, empcliente) values (8, 1, 7, 1);
 insert into clicir (id, empresa, cliente, empcliente) values (8, 1, 7, 1);
 )SQL";
 
-const char* const Tabelas[] = {"atendimento", "iatendimento", "fluxocaixa", "receber", "logsync"};
-
-Currency reais(const char* texto)
-{
-    Currency c;
-    if (!Currency::parse(QString::fromLatin1(texto), &c)) qFatal("bad amount %s", texto);
-    return c;
-}
-
-Item item(int agenda, int servico = 20)
-{
-    Item it;
-    it.agenda = agenda;
-    it.parceiro = 10;
-    it.servico = servico;
-    it.valor = servico == 20 ? reais("80") : reais("40");
-    it.comissao = servico == 20 ? reais("20") : reais("10");
-    it.total = it.valor + it.comissao;
-    return it;
-}
-
-// A voucher of client 7 by user 5 for the given slots, paid in cash.
-Pedido voucher(QList<int> agendas = {1002})
-{
-    Pedido p;
-    p.empresa = 1;
-    p.usuario = 5;
-    p.carteira = QStringLiteral("555000007001");
-    p.cliente = 7;
-    p.empcliente = 1;
-    p.parceiro = 10;
-    for (int a : agendas) {
-        p.itens << item(a);
-        p.valor += p.itens.last().valor;
-        p.comissao += p.itens.last().comissao;
-        p.total += p.itens.last().total;
-    }
-    p.pagamentos << LinhaPagamento{1, p.total};
-    return p;
-}
-
 // Another station's statement, run just before the first statement of ours
 // that starts with the trigger text; ours then goes on through the journal.
 class Intruso : public db::StatementHook {
@@ -123,20 +85,8 @@ class TestEmissao : public QObject {
     std::unique_ptr<db::Connection> outra;    // another station / the test's eyes
     Journal journal;
 
-    QStringList linhas(const QString& sql)
-    {
-        QStringList out;
-        auto rs = outra->select(sql);
-        while (rs->next()) {
-            QStringList cols;
-            // The server's own text of each value ("120.0000", "2030-01-31 10:20:30").
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cols << (rs->data(i) ? QString::fromUtf8(rs->data(i), int(rs->size(i))) : QStringLiteral("NULL"));
-            out << cols.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-    int conta(const QString& tabela) { return outra->scalar(QStringLiteral("select count(*) from ") + tabela).toInt(); }
+    QStringList linhas(const QString& sql) { return ::linhas(*outra, sql); }
+    int conta(const QString& tabela) { return ::conta(*outra, tabela); }
     void nadaGravado()
     {
         for (const char* t : Tabelas) QCOMPARE(conta(QString::fromLatin1(t)), 0);
@@ -311,7 +261,7 @@ private slots:
         outra->exec(QStringLiteral("insert into atendimento (id, empresa, codbarras) values (41, 1, '41001'), "
                                    "(77, 3, '77003')"));
         outra->exec(QStringLiteral("insert into receber (id, empresa) values (9, 1), (30, 3)"));
-        Pedido p = voucher();
+        Pedido p = voucher({1002});
         p.pagamentos = {{1, reais("60")}, {3, reais("10")}, {1, reais("30")}};
         const Emitida e = emitida(Emite(*conn, p));
         QCOMPARE(e.id, 42);
@@ -428,11 +378,7 @@ private slots:
     {
         outra->exec(QStringLiteral("create trigger falha_item before insert on iatendimento for each row "
                                    "signal sqlstate '45000' set message_text = 'disco cheio'"));
-        Pedido p = voucher({1000});
-        p.pedido = 35;
-        p.cliTip = 1;
-        p.cliEmp = 1;
-        p.cliID = 8;
+        Pedido p = voucherDoPedido({1000});
         p.pagamentos = {{1, reais("50")}, {2, reais("50")}};
         QString erro;
         try {
@@ -475,7 +421,7 @@ private slots:
                                                     : QStringLiteral("INSERT INTO atendimento"),
                      intruso);
         conn->setHook(&hook);
-        const Emitida e = emitida(Emite(*conn, voucher()));
+        const Emitida e = emitida(Emite(*conn, voucher({1002})));
         conn->setHook(&journal);
         QVERIFY(hook.feito());
         QCOMPARE(e.id, id);

@@ -2,11 +2,13 @@
 // several counters completing vouchers for the same slot at once.
 #include "support/FaultProxy.h"
 #include "support/Stations.h"
+#include "support/Sql.h"
 #include "support/TestDb.h"
 
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "screens/vouchers/EmissaoFicha.h"
+#include "vouchers/Vouchers.h"
 
 #include <QMutex>
 #include <QtTest>
@@ -14,6 +16,7 @@
 
 using db::Currency;
 using namespace EmissaoFicha;
+using namespace vouchers;
 
 namespace {
 
@@ -41,42 +44,6 @@ insert into pedido (id, empresa, emppedido, cliente, empcliente, agenda, parceir
 insert into climed (id, empresa, cliente, empcliente) values (8, 1, 7, 1);
 )SQL";
 
-const char* const Tabelas[] = {"atendimento", "iatendimento", "fluxocaixa", "receber", "logsync"};
-
-Currency reais(const char* texto)
-{
-    Currency c;
-    if (!Currency::parse(QString::fromLatin1(texto), &c)) qFatal("bad amount %s", texto);
-    return c;
-}
-
-// A voucher of client 7 by user 5 for the given slots of service 20, paid in cash.
-Pedido voucher(QList<int> agendas)
-{
-    Pedido p;
-    p.empresa = 1;
-    p.usuario = 5;
-    p.carteira = QStringLiteral("555000007001");
-    p.cliente = 7;
-    p.empcliente = 1;
-    p.parceiro = 10;
-    for (int a : agendas) {
-        Item it;
-        it.agenda = a;
-        it.parceiro = 10;
-        it.servico = 20;
-        it.valor = reais("80");
-        it.comissao = reais("20");
-        it.total = it.valor + it.comissao;
-        p.itens << it;
-        p.valor += it.valor;
-        p.comissao += it.comissao;
-        p.total += it.total;
-    }
-    p.pagamentos << LinhaPagamento{1, p.total};
-    return p;
-}
-
 } // namespace
 
 class TestEmissaoFalhas : public QObject {
@@ -84,19 +51,8 @@ class TestEmissaoFalhas : public QObject {
     std::unique_ptr<TestDb> tdb;
     std::unique_ptr<db::Connection> direta;   // the test's eyes, straight to the server
 
-    QStringList linhas(const QString& sql)
-    {
-        QStringList out;
-        auto rs = direta->select(sql);
-        while (rs->next()) {
-            QStringList cols;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cols << (rs->data(i) ? QString::fromUtf8(rs->data(i), int(rs->size(i))) : QStringLiteral("NULL"));
-            out << cols.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-    int conta(const QString& tabela) { return direta->scalar(QStringLiteral("select count(*) from ") + tabela).toInt(); }
+    QStringList linhas(const QString& sql) { return ::linhas(*direta, sql); }
+    int conta(const QString& tabela) { return ::conta(*direta, tabela); }
 
     static void limpa(db::Connection& d)
     {
@@ -131,11 +87,7 @@ private slots:
                     QStringLiteral("receber"), QStringLiteral("pedido"), QStringLiteral("climed")};
         u.prepare = [](db::Connection& d) { limpa(d); };
         u.run = [](db::Connection& c) {
-            Pedido p = voucher({1000, 1001});
-            p.pedido = 35;
-            p.cliTip = 1;
-            p.cliEmp = 1;
-            p.cliID = 8;
+            Pedido p = voucherDoPedido({1000, 1001});
             p.pagamentos = {{1, reais("150")}, {2, reais("50")}};
             const auto r = Emite(c, p);
             // A refusal would mean the unit saw something of an earlier cut run.

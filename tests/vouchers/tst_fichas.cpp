@@ -1,6 +1,7 @@
 // The reprint list driven offscreen: the opening list (the quick statement
 // against the grouping it replaces), the search, cancelled rows in red, the
 // status refusals and the printouts of each voucher.
+#include "support/Sql.h"
 #include "support/TestApp.h"
 
 #include "ui/Dialogs.h"
@@ -74,18 +75,7 @@ class TestFichas : public QObject {
     std::unique_ptr<TestApp> app;
     TdmCon* dm = nullptr;
 
-    QStringList linhas(const QString& sql)
-    {
-        QStringList out;
-        auto rs = dm->SQLConexao.select(sql);
-        while (rs->next()) {
-            QStringList cols;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cols << (rs->data(i) ? QString::fromUtf8(rs->data(i), int(rs->size(i))) : QStringLiteral("NULL"));
-            out << cols.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList linhas(const QString& sql) { return ::linhas(dm->SQLConexao, sql); }
     QStringList codigos() const
     {
         QStringList out;
