@@ -880,4 +880,18 @@ FieldBinding* bindLabel(QLabel* label, db::RowSet* rows, const QString& field, c
     return b;
 }
 
+bool BindingSet::rebind(db::RowSet* rows)
+{
+    if (rows == m_rows && !m_bindings.isEmpty()) return false;
+    qDeleteAll(m_bindings);
+    m_bindings.clear();
+    m_rows = rows;
+    return true;
+}
+
+void BindingSet::refresh() const
+{
+    for (FieldBinding* b : m_bindings) b->refresh();
+}
+
 } // namespace ui

@@ -194,4 +194,25 @@ FieldBinding* bindCheckBox(QCheckBox* box, db::RowSet* rows, const QString& fiel
 // Read-only text of a field (through an optional digit mask).
 FieldBinding* bindLabel(QLabel* label, db::RowSet* rows, const QString& field, const QString& mask = {});
 
+// The bindings of a record window's editors to the row set of the list that
+// opened it, made again when the window is pointed at another list's rows.
+// The editors own the bindings.
+class BindingSet {
+public:
+    // False when the bindings are there for rows already. Otherwise drops
+    // them, remembers rows and returns true: bind the editors to rows now.
+    bool rebind(db::RowSet* rows);
+    BindingSet& operator<<(FieldBinding* b)
+    {
+        m_bindings << b;
+        return *this;
+    }
+    // Every editor shows its field again.
+    void refresh() const;
+
+private:
+    QList<FieldBinding*> m_bindings;
+    db::RowSet* m_rows = nullptr;
+};
+
 } // namespace ui

@@ -4,8 +4,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
 #include <QShowEvent>
+#include <QTimer>
 
 bool guarded(const std::function<void()>& f)
 {
@@ -18,6 +23,13 @@ bool guarded(const std::function<void()>& f)
         Dialogs::error(QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+void focusAgain(QWidget* w)
+{
+    QPointer<QWidget> p(w);
+    w->setFocus();
+    QTimer::singleShot(0, w, [p] { if (p) p->setFocus(); });
 }
 
 Form::Form(QWidget* parent) : QDialog(parent)
@@ -39,6 +51,17 @@ bool Form::FormKeyDown(QKeyEvent* event)
         return true;
     }
     return false;
+}
+
+bool Form::enterMovesOn(QKeyEvent* event)
+{
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QWidget* w = focusWidget();
+    if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QRadioButton*>(w)) return false;
+    focusNextChild();
+    return true;
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event)

@@ -28,6 +28,9 @@ protected:
     virtual void FormClose() {}
     // Return true when the key was handled.
     virtual bool FormKeyDown(QKeyEvent* event);
+    // Enter (without Ctrl or Alt) on a line edit, combo box or radio button
+    // moves on to the next field, as Tab does. True when it did.
+    bool enterMovesOn(QKeyEvent* event);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -38,6 +41,10 @@ protected:
 private:
     bool m_closing = false;
 };
+
+// Focuses w now, and again once the focus change going on is over: a field a
+// refusal sends the clerk back to keeps the focus it was leaving.
+void focusAgain(QWidget* w);
 
 // Runs f; a DbError or std::exception thrown inside is shown in the error box.
 // Returns false when something was thrown.

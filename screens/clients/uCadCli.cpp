@@ -29,7 +29,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TfCadCli* fCadCli = nullptr;
@@ -273,11 +272,7 @@ db::RowSet* TfCadCli::cdsCli() const
 void TfCadCli::ligaCliente()
 {
     db::RowSet* rows = cdsCli();
-    if (rows == m_ligado && !m_ligacoes.isEmpty()) return;
-    qDeleteAll(m_ligacoes);
-    m_ligacoes.clear();
-    m_ligado = rows;
-    if (!rows) return;
+    if (!m_ligacoes.rebind(rows) || !rows) return;
     ui::EditOptions up;
     up.charCase = ui::CharCase::Upper;
     ui::EditOptions cpf;
@@ -299,7 +294,7 @@ void TfCadCli::ligaCliente()
 void TfCadCli::FormShow()
 {
     ligaCliente();
-    for (ui::FieldBinding* b : std::as_const(m_ligacoes)) b->refresh();
+    m_ligacoes.refresh();
     abreEnderecos();
     vClose = true;
     if (dmCon) JvDBGrid1->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
@@ -359,24 +354,7 @@ void TfCadCli::FormClose()
 
 bool TfCadCli::FormKeyDown(QKeyEvent* event)
 {
-    // Enter moves on to the next field, as Tab does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        QWidget* w = focusWidget();
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return Form::FormKeyDown(event);
-}
-
-void TfCadCli::refoca(QWidget* w)
-{
-    QPointer<QWidget> p(w);
-    w->setFocus();
-    // Once the focus change that is going on is over.
-    QTimer::singleShot(0, this, [p] { if (p) p->setFocus(); });
+    return enterMovesOn(event) || Form::FormKeyDown(event);
 }
 
 // ---------------------------------------------------------------- addresses
@@ -505,14 +483,14 @@ void TfCadCli::DBEdit2Exit()
     if (!cli || !cli->isActive() || cli->current() < 0) return;
     if (!ValidaCPF(DBEdit2->text())) {
         Dialogs::info(QStringLiteral("CPF Inválido!"));
-        refoca(DBEdit2);
+        focusAgain(DBEdit2);
     }
     const QString cpf = cli->asString(QStringLiteral("cpf")).trimmed();
     if (cpf.isEmpty()) return;
     if (CadastroCliente::CpfCadastrado(dmCon->SQLConexao, cpf, cli->value(QStringLiteral("id")),
                                        cli->value(QStringLiteral("empresa")))) {
         Dialogs::info(QStringLiteral("CPF/CNPJ já cadastrado! "));
-        refoca(DBEdit2);
+        focusAgain(DBEdit2);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "db/RowSet.h"
 #include "screens/clients/CadastroCliente.h"
+#include "ui/BoundEditors.h"
 #include "ui/Form.h"
 
 #include <QList>
@@ -100,11 +101,9 @@ private:
     void pControla();
     void abreEnderecos();
     void cancela();
-    void refoca(QWidget* w);
     void recusa(const CadastroCliente::Recusa& r);
 
-    db::RowSet* m_ligado = nullptr;
-    QList<ui::FieldBinding*> m_ligacoes;
+    ui::BindingSet m_ligacoes;
 };
 
 extern TfCadCli* fCadCli;

@@ -114,16 +114,11 @@ void TfCadFormulario::ligaCarimbos(db::RowSet* rows)
 void TfCadFormulario::religa()
 {
     db::RowSet* rows = cdsCad();
-    if (rows != m_ligado || m_ligacoes.isEmpty()) {
-        qDeleteAll(m_ligacoes);
-        m_ligacoes.clear();
-        m_ligado = rows;
-        if (rows) {
-            ligaCampos(rows);
-            ligaCarimbos(rows);
-        }
+    if (m_ligacoes.rebind(rows) && rows) {
+        ligaCampos(rows);
+        ligaCarimbos(rows);
     }
-    for (ui::FieldBinding* b : std::as_const(m_ligacoes)) b->refresh();
+    m_ligacoes.refresh();
 }
 
 void TfCadFormulario::FormShow()
@@ -223,16 +218,7 @@ void TfCadFormulario::FormCloseQuery(bool& canClose)
 
 bool TfCadFormulario::FormKeyDown(QKeyEvent* event)
 {
-    // Enter moves on to the next field, as Tab does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        QWidget* w = focusWidget();
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return Form::FormKeyDown(event);
+    return enterMovesOn(event) || Form::FormKeyDown(event);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/BoundEditors.h"
 #include "ui/Form.h"
 #include "screens/clinic/Formularios.h"
 
@@ -78,8 +79,7 @@ protected:
     void religa();
 
 private:
-    QList<ui::FieldBinding*> m_ligacoes;
-    db::RowSet* m_ligado = nullptr;
+    ui::BindingSet m_ligacoes;
     QLabel* m_carimbos[4] = {};   // none in a window without stamps
 };
 

@@ -24,7 +24,6 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TfCadMedicamento* fCadMedicamento = nullptr;
@@ -212,11 +211,7 @@ db::RowSet* TfCadMedicamento::cdsCad() const
 void TfCadMedicamento::ligaMembro()
 {
     db::RowSet* rows = cdsCad();
-    if (rows == m_ligado && !m_ligacoes.isEmpty()) return;
-    qDeleteAll(m_ligacoes);
-    m_ligacoes.clear();
-    m_ligado = rows;
-    if (!rows) return;
+    if (!m_ligacoes.rebind(rows) || !rows) return;
     ui::EditOptions cartao;
     cartao.dropLowerCase = true;
     m_ligacoes << ui::bindLineEdit(JvDBComboEdit1, rows, QStringLiteral("carteira"), cartao)
@@ -229,7 +224,7 @@ void TfCadMedicamento::ligaMembro()
 void TfCadMedicamento::FormShow()
 {
     ligaMembro();
-    for (QObject* o : std::as_const(m_ligacoes)) static_cast<ui::FieldBinding*>(o)->refresh();
+    m_ligacoes.refresh();
     sdsMedicamento.close();
     sdsMedicamento.open(Dispensa::SqlMedicamentos(dmCon->vEmpUser));
     cdsItem.close();
@@ -298,19 +293,11 @@ bool TfCadMedicamento::FormKeyDown(QKeyEvent* event)
     return Form::FormKeyDown(event);
 }
 
-void TfCadMedicamento::refoca(QWidget* w)
-{
-    QPointer<QWidget> p(w);
-    w->setFocus();
-    // Once the focus change that is going on is over.
-    QTimer::singleShot(0, this, [p] { if (p) p->setFocus(); });
-}
-
 void TfCadMedicamento::recusa(const Dispensa::Recusa& r)
 {
     Dialogs::info(r.mensagem);
     switch (r.foco) {
-    case Dispensa::Campo::Carteira: refoca(JvDBComboEdit1); break;
+    case Dispensa::Campo::Carteira: focusAgain(JvDBComboEdit1); break;
     case Dispensa::Campo::Medicamento: JvDBLookupCombo1->setFocus(); break;
     case Dispensa::Campo::Quantidade: JvDBSpinEdit1->setFocus(); break;
     case Dispensa::Campo::Nenhum: break;

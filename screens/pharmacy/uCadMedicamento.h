@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/BoundEditors.h"
 #include "ui/Form.h"
 #include "db/RowSet.h"
 #include "screens/pharmacy/Dispensa.h"
@@ -81,11 +82,9 @@ private:
     void limpaMembro();
     void cancela();
     void recusa(const Dispensa::Recusa& r);
-    void refoca(QWidget* w);
     Dispensa::Lancamento lancamento() const;
 
-    db::RowSet* m_ligado = nullptr;
-    QList<QObject*> m_ligacoes;
+    ui::BindingSet m_ligacoes;
 };
 
 extern TfCadMedicamento* fCadMedicamento;

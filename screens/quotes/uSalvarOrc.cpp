@@ -16,9 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TfSalvarOrc::TfSalvarOrc(QWidget* parent) : Form(parent)
@@ -122,13 +120,6 @@ void TfSalvarOrc::FormShow()
     JvDBComboEdit1->setFocus();
 }
 
-void TfSalvarOrc::refoca(QWidget* w)
-{
-    QPointer<QWidget> p(w);
-    w->setFocus();
-    QTimer::singleShot(0, this, [p] { if (p) p->setFocus(); });
-}
-
 bool TfSalvarOrc::JvDBComboEdit1Exit()
 {
     const QString carteira = JvDBComboEdit1->text().trimmed();
@@ -143,7 +134,7 @@ bool TfSalvarOrc::JvDBComboEdit1Exit()
     if (q.isEmpty()) {
         q.close();
         Dialogs::info(QStringLiteral("Cliente não localizado!"));
-        refoca(JvDBComboEdit1);
+        focusAgain(JvDBComboEdit1);
         return false;
     }
     lbNome->setText(q.field(QStringLiteral("nome")).toString());

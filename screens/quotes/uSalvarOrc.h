@@ -36,6 +36,5 @@ protected:
     bool FormKeyDown(QKeyEvent* event) override;
 
 private:
-    void refoca(QWidget* w);
     QString m_carteiraAchada;      // the card the shown client was found by
 };
