@@ -20,7 +20,7 @@ QPushButton* botao(const char* nome, const QString& texto, QStyle::StandardPixma
 std::tuple<QPushButton*, QPushButton*, QPushButton*, QPushButton*, QPushButton*>
 monta(QWidget* aba, QBoxLayout* destino, const char* sufixo, bool enterPressiona)
 {
-    const auto nome = [sufixo](char letra) { return ("bt" + QString(QLatin1Char(letra)) + QLatin1String(sufixo)).toLatin1(); };
+    const auto nome = [sufixo](char letra) { return QByteArray("bt") + letra + sufixo; };
     QPushButton* novo = botao(nome('N'), QStringLiteral("Novo"), QStyle::SP_FileIcon, aba);
     QPushButton* salvar = botao(nome('S'), QStringLiteral("Salvar"), QStyle::SP_DialogSaveButton, aba);
     QPushButton* editar = botao(nome('E'), QStringLiteral("Editar"), QStyle::SP_FileDialogDetailedView, aba);
