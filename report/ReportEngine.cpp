@@ -10,6 +10,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+
+#include <stdexcept>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -163,6 +165,12 @@ bool ReportEngine::LoadFromFile(const QString& path)
     m_baseDir = QFileInfo(path).absolutePath();
     d->tpl = report::Template::parse(m_source);
     return true;
+}
+
+void ReportEngine::LoadTemplate(const QString& path)
+{
+    if (!LoadFromFile(path))
+        throw std::runtime_error(QStringLiteral("Modelo de relatório não encontrado: %1").arg(path).toStdString());
 }
 
 void ReportEngine::LoadFromString(const QString& source, const QString& baseDir)

@@ -41,6 +41,11 @@ public:
     // Loads a template. A missing or unreadable file leaves an empty report
     // (no pages, no error) and returns false.
     bool LoadFromFile(const QString& path);
+    // What the printing screens call: loads the template or throws
+    // std::runtime_error "Modelo de relatório não encontrado: <path>", so that a
+    // missing file is an error box rather than an empty page printed as if all
+    // went well.
+    void LoadTemplate(const QString& path);
     // Loads template text directly; images are looked up in baseDir.
     void LoadFromString(const QString& source, const QString& baseDir = QString());
     QString templatePath() const { return m_path; }

@@ -348,7 +348,7 @@ void TfCaiDia::ImprimeCaixa()
     guarded([this] {
         frxRel->setConnection(&dmCon->SQLConexao);
         const QString caminho = dmCon->vNomRel.size() > 3 ? dmCon->vNomRel.at(3) : QString();
-        frxRel->LoadFromFile(caminho);
+        frxRel->LoadTemplate(caminho);
         frxRel->PrepareReport();
         frxRel->Print();
     });

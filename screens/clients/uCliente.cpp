@@ -182,7 +182,7 @@ void TfCliente::imprimeCarteira(int slot, bool preview)
     }
     vWhe = ClienteSql::condicaoCarteira(cdsCad.asString(QStringLiteral("carteira")));
     frxRel->setConnection(&dmCon->SQLConexao);
-    frxRel->LoadFromFile(dmCon->vNomRel.value(slot));
+    frxRel->LoadTemplate(dmCon->vNomRel.value(slot));
     frxRel->PrepareReport();
     if (preview) frxRel->ShowPreview(this);
     else frxRel->Print();

@@ -113,7 +113,7 @@ void TfListaFormulario::acImprimirExecute()
     }
     vWhe = Formularios::CondicaoImpressao(cdsCad.value(QStringLiteral("id")), cdsCad.value(QStringLiteral("empresa")));
     frxRel->setConnection(&dmCon->SQLConexao);
-    frxRel->LoadFromFile(dmCon->vNomRel.value(m_config.slotRelatorio));
+    frxRel->LoadTemplate(dmCon->vNomRel.value(m_config.slotRelatorio));
     frxRel->PrepareReport();
     frxRel->ShowPreview(this);
 }

@@ -5,7 +5,6 @@
 #include "report/ReportEngine.h"
 #include "report/ReportVariables.h"
 
-#include <stdexcept>
 
 namespace ImpressaoFicha {
 
@@ -48,10 +47,7 @@ void Imprime(ReportEngine& rel, const QStringList& vNomRel, const QList<Impresso
     };
     for (const Impresso& i : impressos) {
         if (rotulo) rotulo(i.rotulo);
-        // A missing template would print an empty page as if all went well.
-        const QString modelo = vNomRel.value(i.slot);
-        if (!rel.LoadFromFile(modelo))
-            throw std::runtime_error(QStringLiteral("Modelo de relatório não encontrado: %1").arg(modelo).toStdString());
+        rel.LoadTemplate(vNomRel.value(i.slot));
         rel.PrepareReport();
         if (preview) rel.ShowPreview(parent);
         else rel.Print();

@@ -78,7 +78,7 @@ private slots:
     void initTestCase()
     {
         app = std::make_unique<TestApp>(QStringLiteral("cash_caidia"),
-                                        TestApp::Options().sql(QString::fromUtf8(kFixture)).user(0, 1));
+                                        TestApp::Options().sql(QString::fromUtf8(kFixture)).user(0, 1).copyReports({"Caixa.fr3"}));
         dm = &app->dm();
         fCaiDia = new TfCaiDia;
     }
@@ -220,6 +220,24 @@ private slots:
         QVERIFY(Dialogs::messages().isEmpty());
         QTest::keyClick(fCaiDia, Qt::Key_Escape);
         QVERIFY(!fCaiDia->isVisible());
+    }
+
+    // Without its template the report is refused with an error box; nothing
+    // reaches the printer.
+    void imprimeSemModelo()
+    {
+        dm->vIdUser = 5;
+        const QString modelo = dm->vNomRel[3];
+        dm->vNomRel[3] = dm->vDirREL + QStringLiteral("NaoExiste.fr3");
+        fCaiDia->show();
+        app->printed.clear();
+        Dialogs::clearRecorded();
+        fCaiDia->btImprimir->click();
+        dm->vNomRel[3] = modelo;
+        QVERIFY(app->printed.isEmpty());
+        QCOMPARE(Dialogs::messages(),
+                 QStringList{QStringLiteral("Modelo de relatório não encontrado: ") + dm->vDirREL + "NaoExiste.fr3"});
+        QTest::keyClick(fCaiDia, Qt::Key_Escape);
     }
 
     // Closing saves the three grids' layouts; showing loads them back.

@@ -116,7 +116,7 @@ private slots:
     void initTestCase()
     {
         app = std::make_unique<TestApp>(QStringLiteral("clients_cadcli"),
-                                        TestApp::Options().demo().user(3, 1, QStringLiteral("ANA")));
+                                        TestApp::Options().demo().user(3, 1, QStringLiteral("ANA")).copyReports({"ImpCart.fr3"}));
         fCliente = new TfCliente;
         fCadCli = new TfCadCli;
         fCliente->show();

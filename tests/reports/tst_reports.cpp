@@ -462,8 +462,8 @@ private slots:
         QCOMPARE(m_conn->scalar(QStringLiteral("select 2")).toInt(), 2);
     }
 
-    // A missing template is an empty report: no error, no pages, and printing it
-    // still goes through (the cash screens rely on it).
+    // A missing template is an empty report for the engine itself: no error,
+    // no pages. The screens load through LoadTemplate, which refuses it.
     void missingTemplateIsEmpty()
     {
         QList<ReportEngine::Record> records;
@@ -478,6 +478,20 @@ private slots:
         QCOMPARE(records[0].templatePath, QStringLiteral("/nao/existe/Caixa.fr3"));
         QVERIFY(records[0].pageTexts.isEmpty());
         QVERIFY(Dialogs::messages().isEmpty());
+    }
+
+    void loadTemplateRefusesAMissingFile()
+    {
+        ReportEngine rel(m_conn.get());
+        try {
+            rel.LoadTemplate(QStringLiteral("/nao/existe/Caixa.fr3"));
+            QFAIL("a missing template was accepted");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Modelo de relatório não encontrado: /nao/existe/Caixa.fr3"));
+        }
+        rel.LoadTemplate(relPath(QStringLiteral("Caixa.fr3")));
+        QVERIFY(!rel.isEmpty());
     }
 
     void recorderCapturesPrintAndPreview()
