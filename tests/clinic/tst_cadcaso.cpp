@@ -236,6 +236,23 @@ private slots:
                  QStringLiteral("0008"));
     }
 
+    // A case whose partner no longer exists opens with the partner's name empty
+    // and says so.
+    void parceiroInexistente()
+    {
+        const QString antes = um("select coalesce(parceiro, 'null') from climed where id = 7 and empresa = 1");
+        conn->exec(QStringLiteral("update climed set parceiro = 999 where id = 7 and empresa = 1"));
+        fCliMed->btPesquisarClick();
+        QVERIFY(fCliMed->cdsCad.locate("id", 7));
+        noCadastro(fCliMed, false, [&](TfCadCliCaso* f) {
+            QCOMPARE(Dialogs::messages(), QStringList{"Parceiro não localizado!"});
+            QVERIFY(f->Label6->text().isEmpty());
+            f->btCancelar->click();
+        });
+        conn->exec(QStringLiteral("update climed set parceiro = %1 where id = 7 and empresa = 1").arg(antes));
+        fCliMed->btPesquisarClick();
+    }
+
     // Esc asks; No keeps everything typed; Yes drops the changes.
     void fechar()
     {
