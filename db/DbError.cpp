@@ -10,7 +10,7 @@ QString sentence(unsigned code)
     case 2002: case 2003: case 2005:
         return QStringLiteral("Não foi possível conectar ao servidor de banco de dados. Verifique a rede e o "
                               "endereço do servidor.");
-    case 2006: case 2013: case 2055: case 1927: case 4031:
+    case 2006: case 2013: case 2055: case 1927: case 4031: case 1053:
         return QStringLiteral("A conexão com o banco de dados foi perdida (rede interrompida ou servidor sem "
                               "resposta). A operação não foi gravada; tente novamente.");
     case DbError::CommitUnknown:

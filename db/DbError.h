@@ -18,11 +18,12 @@ public:
     // A deadlock, or a conflicting commit on another node of a cluster: the
     // server undid the whole transaction, which can be done again.
     bool isDeadlock() const { return m_code == 1213; }
-    // The connection to the server went away (cut, timed out, ended by the server).
+    // The connection to the server went away (cut, timed out, ended by the
+    // server, or the server shutting down).
     bool isConnectionLost() const
     {
         return m_code == 2006 || m_code == 2013 || m_code == 2055 || m_code == 1927 || m_code == 4031
-            || m_code == CommitUnknown;
+            || m_code == 1053 || m_code == CommitUnknown;
     }
 
     // What the clerk reads: a Portuguese sentence for the common failures

@@ -2,6 +2,7 @@
 #include "db/Literals.h"
 
 #include <QRandomGenerator>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -9,8 +10,22 @@ namespace db {
 
 void pauseAfterClash(int attempt)
 {
-    const int ceilingMs = qMin(2 + 4 * attempt, 80);
-    std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, ceilingMs)));
+    const int ceilingMs = attempt >= 6 ? 100 : 4 << (qMax(attempt, 1) - 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, ceilingMs + 1)));
+}
+
+namespace {
+std::atomic<long long> redoneTotal{0};
+std::atomic<int> redoneMost{0};
+}
+
+RedoCount unitsRedone() { return {redoneTotal.load(), redoneMost.load()}; }
+
+void noteRedone(int lost)
+{
+    redoneTotal += lost;
+    int most = redoneMost.load();
+    while (lost > most && !redoneMost.compare_exchange_weak(most, lost)) {}
 }
 
 QString nextIdSql(const QString& table, const QString& column, const QString& condition)

@@ -15,9 +15,25 @@ namespace db {
 // n = 1, 2, ... up to maxAttempts; any other error, or the last duplicate, is
 // rethrown. Inside a transaction the failed statement alone is undone by the
 // server, so the retry can continue the same unit of work.
-// A short random pause after a key clash, growing with the attempt, so two
-// writers that computed the same id in step do not keep clashing in step.
+// A short random pause after a key clash, its ceiling doubling with the
+// attempt (4, 8, 16, 32, 64, then 100 ms), so that writers which computed the
+// same id in step, or whose commits keep meeting on a cluster, fall out of step.
 void pauseAfterClash(int attempt);
+
+// How many times a whole unit may run before its loss goes up to the clerk.
+// On a cluster eight stations saving back to back across three nodes lose a
+// unit to each other many times in a row at the worst moments; one server
+// rarely needs more than two or three.
+constexpr int RedoLimit = 30;
+
+// Units redone since the program started (a unit run n times counts n - 1)
+// and the most runs any one unit lost: for reports on how hard stations met.
+struct RedoCount {
+    long long redone = 0;
+    int most = 0;
+};
+RedoCount unitsRedone();
+void noteRedone(int lost);
 
 template <class F>
 auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1))
@@ -41,8 +57,10 @@ auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1
 // another node, two nodes having computed the same id included. Nothing of a
 // lost attempt stays, its journal rows neither. Inside a caller's transaction
 // the unit cannot be redone on its own: it runs once and the caller redoes.
+// A lock wait that timed out (1205) is not redone: another station holds the
+// rows for long, and the clerk is better told at once.
 template <class F>
-auto redoUnit(Connection& conn, F&& unit, int maxAttempts = 20) -> decltype(unit())
+auto redoUnit(Connection& conn, F&& unit, int maxAttempts = RedoLimit) -> decltype(unit())
 {
     const int attempts = conn.inTransaction() ? 1 : maxAttempts;
     for (int n = 1;; ++n) {
@@ -51,14 +69,19 @@ auto redoUnit(Connection& conn, F&& unit, int maxAttempts = 20) -> decltype(unit
             if constexpr (std::is_void_v<decltype(unit())>) {
                 unit();
                 t.commit();
+                if (n > 1) noteRedone(n - 1);
                 return;
             } else {
                 auto result = unit();
                 t.commit();
+                if (n > 1) noteRedone(n - 1);
                 return result;
             }
         } catch (const DbError& e) {
-            if (!(e.isDuplicateKey() || e.isDeadlock()) || n >= attempts) throw;
+            if (!(e.isDuplicateKey() || e.isDeadlock()) || n >= attempts) {
+                if (n > 1) noteRedone(n - 1);
+                throw;
+            }
         }
         pauseAfterClash(n);
     }

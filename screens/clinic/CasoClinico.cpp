@@ -371,7 +371,7 @@ std::variant<Recusa, int> Grava(db::Connection& conn, const Tipo& t, db::RowSet&
             itens.applyUpdates();
             caso.applyUpdates();
             return std::variant<Recusa, int>(caso.asInt(QStringLiteral("id")));
-        }, MaxTentativas);
+        });
     } catch (const Bloqueado&) {
         restaura();
         return Recusa{MsgBloqueado, Campo::Cancelar};

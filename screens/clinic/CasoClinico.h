@@ -151,7 +151,6 @@ std::optional<Recusa> Verifica(const Caso& c);
 // writing fails nothing is kept: the row and the items are back as the user
 // left them (the row being edited, the changes pending) and the error is
 // rethrown. Returns the case's id on success.
-constexpr int MaxTentativas = 20;
 std::variant<Recusa, int> Grava(db::Connection& conn, const Tipo& t, db::RowSet& caso, db::RowSet& itens,
                                 int empresa);
 

@@ -108,9 +108,6 @@ std::optional<Recusa> Verifica(const db::RowSet& cabecalho)
 
 namespace {
 
-// Attempts at a save whose number other stations keep taking first.
-constexpr int MaxTentativas = 10;
-
 // Sets the line in row r to the values given, storing it without an alteration stamp.
 void renumera(db::RowSet& linhas, int r, const QVariant& id, const QVariant& empresa, const QVariant& pmedica,
               bool& vAltItem)
@@ -180,7 +177,7 @@ bool Grava(db::Connection& conn, db::RowSet& cabecalho, db::RowSet& linhas, cons
             cabecalho.applyUpdates();
             linhas.applyUpdates();
             return novo;
-        }, MaxTentativas);
+        });
     } catch (...) {
         restaura();
         throw;

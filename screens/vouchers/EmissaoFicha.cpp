@@ -214,7 +214,7 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
 {
     if (auto r = verificaTela(p)) return *r;
     try {
-        return db::redoUnit(conn, [&] { return emite(conn, p); }, MaxTentativas);
+        return db::redoUnit(conn, [&] { return emite(conn, p); });
     } catch (const Parada& parada) {
         return parada.recusa;
     }

@@ -91,8 +91,6 @@ std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p);
 // any other database error is thrown after everything was rolled back.
 std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p);
 
-// Attempts of the whole unit before a key clash or deadlock is reported.
-constexpr int MaxTentativas = 20;
 
 // ---- the pieces, exposed for the tests and the benchmark
 

@@ -3,6 +3,8 @@
 #include "support/FaultProxy.h"
 #include "support/TestDb.h"
 
+#include "db/IdRetry.h"
+
 #include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
@@ -34,8 +36,9 @@ Station::~Station()
 
 QString RaceReport::summary() const
 {
-    QString s = QStringLiteral("%1 stations x %2 units: %3 saved, %4 refused in %5 s")
-                    .arg(stations).arg(perStation).arg(saved).arg(refused).arg(seconds, 0, 'f', 2);
+    QString s = QStringLiteral("%1 stations x %2 units: %3 saved, %4 refused in %5 s; %6 redone (at most %7 for one)")
+                    .arg(stations).arg(perStation).arg(saved).arg(refused).arg(seconds, 0, 'f', 2)
+                    .arg(redone).arg(mostRedone);
     for (const QString& e : errors) s += QStringLiteral("\n  ") + e;
     return s;
 }
@@ -89,8 +92,11 @@ RaceReport race(const TestDb& tdb, int stations, int perStation,
     }
     start.arrive_and_wait();
     clock.start();
+    const long long redoneBefore = db::unitsRedone().redone;
     for (auto& t : threads) t.join();
     report.seconds = clock.elapsed() / 1000.0;
+    report.redone = db::unitsRedone().redone - redoneBefore;
+    report.mostRedone = db::unitsRedone().most;
     for (auto it = errors.cbegin(); it != errors.cend(); ++it)
         report.errors << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key());
     return report;

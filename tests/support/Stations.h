@@ -35,6 +35,8 @@ struct RaceReport {
     int saved = 0;              // units that returned normally
     int refused = 0;            // units that threw db::DbError
     double seconds = 0;         // from the barrier to the last station done
+    long long redone = 0;       // whole units run again after losing to another station
+    int mostRedone = 0;         // the most times one unit was run again (in this program so far)
     QStringList errors;         // the distinct error texts, with how often each came
     QString summary() const;
 };

@@ -71,6 +71,9 @@ std::unique_ptr<db::Connection> TestDb::connect() const
     auto c = std::make_unique<db::Connection>();
     configure(*c);
     c->open();
+    // On a cluster the test reads what stations wrote through other nodes:
+    // each read waits until this node has applied everything committed before it.
+    if (!nodes().isEmpty()) c->exec(QStringLiteral("set session wsrep_sync_wait = 1"));
     return c;
 }
 

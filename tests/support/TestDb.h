@@ -25,6 +25,8 @@ public:
     // (CLINICA_TEST_NODES="host:port,host:port,...") stations go round its nodes.
     void configureStation(db::Connection& conn, int station) const;
     static QStringList nodes();
+    // A connection to the database (on a cluster, to its first node, reading
+    // causally: what any node committed before a read is seen by it).
     std::unique_ptr<db::Connection> connect() const;
     // Runs an SQL file (or text) with the command-line client; fails the test on error.
     void loadFile(const QString& path) const;
