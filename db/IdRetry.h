@@ -20,6 +20,19 @@ namespace db {
 // same id in step, or whose commits keep meeting on a cluster, fall out of step.
 void pauseAfterClash(int attempt);
 
+template <class F>
+auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1))
+{
+    for (int n = 1;; ++n) {
+        try {
+            return attempt(n);
+        } catch (const DbError& e) {
+            if (!e.isDuplicateKey() || n >= maxAttempts) throw;
+        }
+        pauseAfterClash(n);
+    }
+}
+
 // How many times a whole unit may run before its loss goes up to the clerk.
 // On a cluster eight stations saving back to back across three nodes lose a
 // unit to each other many times in a row at the worst moments; one server
@@ -35,18 +48,14 @@ struct RedoCount {
 RedoCount unitsRedone();
 void noteRedone(int lost);
 
-template <class F>
-auto retryOnDuplicateKey(F&& attempt, int maxAttempts = 5) -> decltype(attempt(1))
-{
-    for (int n = 1;; ++n) {
-        try {
-            return attempt(n);
-        } catch (const DbError& e) {
-            if (!e.isDuplicateKey() || n >= maxAttempts) throw;
-        }
-        pauseAfterClash(n);
+// Tells noteRedone, when a unit ends (saved or not), how many of its runs were lost.
+struct RedoTally {
+    const int& runs;
+    ~RedoTally()
+    {
+        if (runs > 1) noteRedone(runs - 1);
     }
-}
+};
 
 // Runs unit() as one transaction and commits it. A unit that loses to another
 // station is rolled back whole and run again from its start, up to maxAttempts
@@ -63,25 +72,22 @@ template <class F>
 auto redoUnit(Connection& conn, F&& unit, int maxAttempts = RedoLimit) -> decltype(unit())
 {
     const int attempts = conn.inTransaction() ? 1 : maxAttempts;
-    for (int n = 1;; ++n) {
+    int n = 1;
+    const RedoTally tally{n};
+    for (;; ++n) {
         try {
             Transaction t(conn);
             if constexpr (std::is_void_v<decltype(unit())>) {
                 unit();
                 t.commit();
-                if (n > 1) noteRedone(n - 1);
                 return;
             } else {
                 auto result = unit();
                 t.commit();
-                if (n > 1) noteRedone(n - 1);
                 return result;
             }
         } catch (const DbError& e) {
-            if (!(e.isDuplicateKey() || e.isDeadlock()) || n >= attempts) {
-                if (n > 1) noteRedone(n - 1);
-                throw;
-            }
+            if (!(e.isDuplicateKey() || e.isDeadlock()) || n >= attempts) throw;
         }
         pauseAfterClash(n);
     }

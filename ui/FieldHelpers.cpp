@@ -2,6 +2,7 @@
 
 #include "ui/BoundEditors.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -36,4 +37,12 @@ void CampoSenha(QLineEdit* edit)
     style->setParent(edit);
     edit->setStyle(style);
     edit->setEchoMode(QLineEdit::Password);
+}
+
+QLabel* ui::buddyLabel(const QString& text, QWidget* field, QWidget* parent, bool spaceAbove)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(field);
+    if (spaceAbove) l->setContentsMargins(0, 6, 0, 0);
+    return l;
 }

@@ -2,18 +2,13 @@
 
 #include "screens/base/uPadCad.h"
 #include "ui/BoundEditors.h"
+#include "ui/FieldHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
-QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 
 QLineEdit* caixa(const char* nome, QWidget* parent)
 {
@@ -53,9 +48,9 @@ void PesquisaCliente::montaPesquisa(TfPadCad& tela, const std::function<void()>&
     p.rgSexo->setItemIndex(0);
 
     QGridLayout* lo = tela.loPesquisa;
-    lo->addWidget(rotulo(QStringLiteral("&Nome"), p.edNome, painel), 0, 0);
-    lo->addWidget(rotulo(QStringLiteral("CP&F"), p.edCPF, painel), 0, 1);
-    lo->addWidget(rotulo(QStringLiteral("C&arteirinha"), p.edCarteira, painel), 0, 2);
+    lo->addWidget(ui::buddyLabel(QStringLiteral("&Nome"), p.edNome, painel), 0, 0);
+    lo->addWidget(ui::buddyLabel(QStringLiteral("CP&F"), p.edCPF, painel), 0, 1);
+    lo->addWidget(ui::buddyLabel(QStringLiteral("C&arteirinha"), p.edCarteira, painel), 0, 2);
     lo->addWidget(p.edNome, 1, 0);
     lo->addWidget(p.edCPF, 1, 1);
     lo->addWidget(p.edCarteira, 1, 2);

@@ -15,6 +15,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/FieldExit.h"
+#include "ui/FieldHelpers.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -40,11 +41,8 @@ using BotoesItem::botao;
 
 QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent, bool primeiro = false)
 {
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
     // Air between one line of fields and the labels of the next.
-    if (!primeiro) l->setContentsMargins(0, 6, 0, 0);
-    return l;
+    return ui::buddyLabel(text, buddy, parent, !primeiro);
 }
 
 QLineEdit* edit(const char* name, QWidget* parent)

@@ -6,6 +6,7 @@
 #include "screens/base/uPadCad.h"
 #include "screens/clients/uBusCli.h"
 #include "ui/BoundEditors.h"
+#include "ui/FieldHelpers.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -58,10 +59,7 @@ QLineEdit* TfCadFormulario::campo(const char* objectName, int largura)
 
 QLabel* TfCadFormulario::rotulo(const QString& text, QWidget* buddy, bool primeiro)
 {
-    auto* l = new QLabel(text, this);
-    l->setBuddy(buddy);
-    if (!primeiro) l->setContentsMargins(0, 6, 0, 0);
-    return l;
+    return ui::buddyLabel(text, buddy, this, !primeiro);
 }
 
 void TfCadFormulario::ligaTexto(QLineEdit* edit, db::RowSet* rows, const char* field)

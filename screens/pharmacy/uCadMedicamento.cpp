@@ -9,6 +9,7 @@
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldExit.h"
+#include "ui/FieldHelpers.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QAction>
@@ -33,12 +34,6 @@ namespace {
 
 using BotoesItem::botao;
 
-QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
 
 } // namespace
 
@@ -71,7 +66,7 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     lbCarteira->setFont(forte);
     lbNome->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbCarteira->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* lbCartao = rotulo(QStringLiteral("Carteira"), JvDBComboEdit1, gbPaciente);
+    auto* lbCartao = ui::buddyLabel(QStringLiteral("Carteira"), JvDBComboEdit1, gbPaciente);
     gp->addWidget(lbCartao, 0, 0);
     gp->addWidget(new QLabel(QStringLiteral("Nome"), gbPaciente), 0, 1);
     gp->addWidget(new QLabel(QStringLiteral("Carteirinha"), gbPaciente), 0, 2);
@@ -103,8 +98,8 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     auto* gi = new QGridLayout;
     gi->setHorizontalSpacing(12);
     gi->setVerticalSpacing(2);
-    gi->addWidget(rotulo(QStringLiteral("Medicamento"), JvDBLookupCombo1, tsMedicamentos), 0, 0);
-    gi->addWidget(rotulo(QStringLiteral("Quantidade"), JvDBSpinEdit1, tsMedicamentos), 0, 1, 1, 2);
+    gi->addWidget(ui::buddyLabel(QStringLiteral("Medicamento"), JvDBLookupCombo1, tsMedicamentos), 0, 0);
+    gi->addWidget(ui::buddyLabel(QStringLiteral("Quantidade"), JvDBSpinEdit1, tsMedicamentos), 0, 1, 1, 2);
     gi->addWidget(JvDBLookupCombo1, 1, 0);
     gi->addWidget(JvDBSpinEdit1, 1, 1);
     gi->addWidget(lbUnidade, 1, 2);

@@ -5,6 +5,7 @@
 #include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldHelpers.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QAction>
@@ -90,11 +91,7 @@ TfMedicamento::TfMedicamento(QWidget* parent) : TfPadCad(parent)
     cbLancamentos->setObjectName(QStringLiteral("cbLancamentos"));
     cbLancamentos->setChecked(true);
 
-    auto rotulo = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, Panel1);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto rotulo = [this](const QString& text, QWidget* buddy) { return ui::buddyLabel(text, buddy, Panel1); };
     loPesquisa->addWidget(rotulo(QStringLiteral("Paciente, CPF ou Carteira"), edNome), 0, 0);
     loPesquisa->addWidget(rotulo(QStringLiteral("Nome do medicamento"), edMedicamento), 0, 1);
     loPesquisa->addWidget(rotulo(QStringLiteral("Data de Lançamento"), edDtlanc), 0, 2);

@@ -6,6 +6,7 @@
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,11 +61,7 @@ TfAbrirOrc::TfAbrirOrc(QWidget* parent) : Form(parent)
     btPesquisar = new QPushButton(QIcon(QStringLiteral(":/imagens/pesquisar.png")), QStringLiteral("&Pesquisar"), this);
     btPesquisar->setObjectName(QStringLiteral("btPesquisar"));
 
-    auto rotulo = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto rotulo = [this](const QString& text, QWidget* buddy) { return ui::buddyLabel(text, buddy, this); };
     auto* busca = new QGridLayout;
     busca->setHorizontalSpacing(8);
     busca->setVerticalSpacing(3);

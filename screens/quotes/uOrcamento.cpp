@@ -5,6 +5,7 @@
 #include "screens/quotes/uAbrirOrc.h"
 #include "screens/quotes/uSalvarOrc.h"
 #include "screens/vouchers/AgendaSql.h"
+#include "screens/vouchers/BuscaProcedimento.h"
 #include "screens/vouchers/uFicha.h"
 #include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
@@ -56,17 +57,10 @@ TfOrcamento::TfOrcamento(QWidget* parent) : Form(parent)
     acSalvarOrc->setObjectName(QStringLiteral("acSalvarOrc"));
 
     // ---- search
-    auto* lbBusca = new QLabel(QStringLiteral("Busca Procedimento"), this);
-    edBusPro = new QLineEdit(this);
-    edBusPro->setObjectName(QStringLiteral("edBusPro"));
-    edBusPro->setAccessibleName(QStringLiteral("Busca Procedimento"));
-    lbBusca->setBuddy(edBusPro);
-    ui::EditOptions maiusculas;
-    maiusculas.charCase = ui::CharCase::Upper;
-    maiusculas.maxLength = 0;
-    ui::setupLineEdit(edBusPro, maiusculas);
-    btBusPro = new QPushButton(QIcon(QStringLiteral(":/imagens/pesquisar.png")), QStringLiteral("Procurar"), this);
-    btBusPro->setObjectName(QStringLiteral("btBusPro"));
+    const BuscaProcedimento busca = MontaBuscaProcedimento(this);
+    auto* lbBusca = busca.rotulo;
+    edBusPro = busca.campo;
+    btBusPro = busca.botao;
     btGerarGuia = new QPushButton(QStringLiteral("Gerar Voucher"), this);
     btGerarGuia->setObjectName(QStringLiteral("btGerarGuia"));
     auto* topo = new QHBoxLayout;

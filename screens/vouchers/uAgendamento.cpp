@@ -2,6 +2,7 @@
 
 #include "core/dCon.h"
 #include "screens/vouchers/AgendaSql.h"
+#include "screens/vouchers/BuscaProcedimento.h"
 #include "screens/vouchers/DispAgenda.h"
 #include "screens/vouchers/uDispAgenda.h"
 #include "ui/AbreForm.h"
@@ -107,17 +108,10 @@ TfAgendamento::TfAgendamento(QWidget* parent) : Form(parent)
     // ---- page 1: procedure
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    auto* lbBusca = new QLabel(QStringLiteral("Busca Procedimento"), TabSheet1);
-    edBusPro = new QLineEdit(TabSheet1);
-    edBusPro->setObjectName(QStringLiteral("edBusPro"));
-    edBusPro->setAccessibleName(QStringLiteral("Busca Procedimento"));
-    lbBusca->setBuddy(edBusPro);
-    ui::EditOptions maiusculas;
-    maiusculas.charCase = ui::CharCase::Upper;
-    maiusculas.maxLength = 0;
-    ui::setupLineEdit(edBusPro, maiusculas);
-    btBusPro = new QPushButton(QIcon(QStringLiteral(":/imagens/pesquisar.png")), QStringLiteral("Procurar"), TabSheet1);
-    btBusPro->setObjectName(QStringLiteral("btBusPro"));
+    const BuscaProcedimento busca = MontaBuscaProcedimento(TabSheet1);
+    auto* lbBusca = busca.rotulo;
+    edBusPro = busca.campo;
+    btBusPro = busca.botao;
     grProcedimento = ui::listGrid(&cdsProcedimento, QStringLiteral("grProcedimento"), TabSheet1);
     grProcedimento->setColumns({coluna(QStringLiteral("Procedimento"), QStringLiteral("procedimento"), 160),
                                 coluna(QStringLiteral("Descrição"), QStringLiteral("descricao"), 320),
