@@ -145,6 +145,9 @@ void GradeContagem::setLinhas(const QList<Contagem::Linha>& linhas, bool keepTyp
     m_grade->addWidget(m_totalContado, r, ColContado);
     m_grade->addWidget(lbDiferencaTotal, r, ColDiferenca);
     m_itens << linha << total << m_totalEsperado << m_totalContado;
+    // Shown now, not when the layout gets round to it: the window puts the
+    // cursor in the first row as soon as the rows are there.
+    for (QWidget* w : std::as_const(m_itens)) w->setVisible(true);
     atualiza();
 }
 
