@@ -36,7 +36,7 @@ const char* const kSaldoInicial = "SALDO INICIAL";
 // The window's size for each page: the opening page has two fields only; the
 // closing page grows with the rows to count.
 const QSize TamanhoAbrir(420, 150);
-const QSize TamanhoFechar(600, 400);
+const QSize TamanhoFechar(600, 370);
 constexpr int AlturaLinhaContagem = 30;
 
 // The difference allowed without a remark: [CAIXA] TOLERANCIA of the configuration file.
@@ -241,6 +241,8 @@ void TfCaiAbr::carregaContagem(bool keepTyped)
     QList<Contagem::Linha> linhas;
     guarded([&] { linhas = Contagem::Esperado(dmCon->SQLConexao, periodo(resumo())); });
     grContagem->setLinhas(linhas, keepTyped);
+    // From the last count Enter and Tab go on to the remarks.
+    if (!linhas.isEmpty()) setTabOrder(grContagem->contado(int(linhas.size()) - 1), JvMemo1);
     grContagem->setTolerancia(toleranciaConfigurada());
     setFixedSize(TamanhoFechar.width(), TamanhoFechar.height() + AlturaLinhaContagem * int(linhas.size()));
 }

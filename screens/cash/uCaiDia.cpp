@@ -181,7 +181,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     fu->addRow(rotulo(QStringLiteral("Saldo Inicial:"), gbUltimoCaixa), lbUltSaldoInicial);
     fu->addRow(rotulo(QStringLiteral("Saldo Final:"), gbUltimoCaixa), lbUltSaldoFinal);
     grUltContagem = ui::listGrid(&sdsUltContagem, QStringLiteral("grUltContagem"), gbUltimoCaixa);
-    grUltContagem->setColumns({coluna(QStringLiteral("Conferência"), QStringLiteral("nome"), 130),
+    grUltContagem->setColumns({coluna(QStringLiteral("Conferência"), QStringLiteral("nome"), 135),
                                coluna(QStringLiteral("Esperado"), QStringLiteral("esperado"), 90, moeda),
                                coluna(QStringLiteral("Contado"), QStringLiteral("contado"), 90, moeda),
                                coluna(QStringLiteral("Diferença"), QStringLiteral("diferenca"), 90, diferenca)});
@@ -207,8 +207,8 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     auto* h1 = new QHBoxLayout(TabSheet1);
     h1->setContentsMargins(10, 10, 10, 10);
     h1->setSpacing(10);
-    h1->addWidget(gbCaixaAtual, 3);
-    h1->addWidget(gbUltimoCaixa, 2);
+    h1->addWidget(gbCaixaAtual, 1);
+    h1->addWidget(gbUltimoCaixa, 1);
     PageControl1->addTab(TabSheet1, QStringLiteral("Dados Gerais"));
 
     // Últimos Movimentos

@@ -9,6 +9,7 @@
 #include "ui/ScreenRegistry.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -62,6 +63,7 @@ TfCaiFec::TfCaiFec(QWidget* parent) : TfPadCad(parent)
                        coluna(QStringLiteral("Esperado"), QStringLiteral("esperado"), 120, moeda, direita),
                        coluna(QStringLiteral("Contado"), QStringLiteral("contado"), 120, moeda, direita),
                        coluna(QStringLiteral("Diferença"), QStringLiteral("diferenca"), 120, diferenca, direita)});
+    grCad->horizontalHeader()->setStretchLastSection(true);
     grCad->setCellColor([](int, const QString& field, const QVariant& value) -> std::optional<QColor> {
         if (field != QLatin1String("diferenca") || value.isNull()) return std::nullopt;
         const QColor c = GradeContagem::Cor(value.value<db::Currency>());

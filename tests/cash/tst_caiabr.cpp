@@ -397,7 +397,10 @@ private slots:
         ini.WriteString(QStringLiteral("CAIXA"), QStringLiteral("TOLERANCIA"), QStringLiteral("50,00"));
         naJanela([&](TfCaiAbr* f) {
             QTest::keyClicks(f->grContagem->contado(0), QStringLiteral("1.150,50"));
+            QTest::keyClick(f->grContagem->contado(0), Qt::Key_Return);
             QTest::keyClicks(f->grContagem->contado(1), QStringLiteral("300"));
+            QTest::keyClick(f->grContagem->contado(1), Qt::Key_Return);     // on to the remarks
+            QCOMPARE(QApplication::focusWidget(), f->JvMemo1);
             QVERIFY(!f->grContagem->lbAviso->isVisibleTo(f));
             Dialogs::queueAnswer(true);
             f->btFechar->click();
