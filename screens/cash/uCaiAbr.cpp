@@ -193,7 +193,6 @@ TfCaiAbr::TfCaiAbr(QWidget* parent) : Form(parent)
     setTabOrder(JvCalcEdit1, Edit1);
     setTabOrder(Edit1, btAbrir);
     setTabOrder(btAbrir, btCanAbr);
-    setTabOrder(grContagem, JvMemo1);
     setTabOrder(JvMemo1, btCancelar);
     setTabOrder(btCancelar, btFechar);
 
@@ -212,9 +211,7 @@ void TfCaiAbr::FormShow()
     if (r && r->caixaAberto()) {
         JvPageControl1->setCurrentWidget(TabSheet2);
         setWindowTitle(QStringLiteral("Fechamento de Caixa"));
-        edSaldoAtual->setText(Caixa::FormataMoeda(
-            r->sdsSaldoAtual.isActive() && !r->sdsSaldoAtual.isEmpty()
-                ? r->sdsSaldoAtual.value(0, QStringLiteral("valor")) : QVariant()));
+        mostraSaldo();
         lbAbertura->setText(QStringLiteral("Data/Hora Abertura: ")
                             + r->aberturaAtual().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
         carregaContagem(false);
@@ -234,6 +231,13 @@ void TfCaiAbr::FormShow()
         const QRect area = tela->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+}
+
+void TfCaiAbr::mostraSaldo()
+{
+    const TfCaiDia* r = resumo();
+    edSaldoAtual->setText(Caixa::FormataMoeda(r && r->sdsSaldoAtual.isActive() && !r->sdsSaldoAtual.isEmpty()
+                                                  ? r->sdsSaldoAtual.value(0, QStringLiteral("valor")) : QVariant()));
 }
 
 void TfCaiAbr::carregaContagem(bool keepTyped)
@@ -347,6 +351,7 @@ void TfCaiAbr::btFecharClick()
             Dialogs::info(QStringLiteral("Entraram lançamentos no caixa durante a contagem.\n"
                                          "Confira os valores esperados e feche novamente."));
             if (r) r->Carrega();
+            mostraSaldo();
             carregaContagem(true);
             return;
         }

@@ -56,6 +56,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The balance as the summary has it.
+    void mostraSaldo();
     // The count's rows read again from the period (counts typed kept).
     void carregaContagem(bool keepTyped);
     TfCaiDia* m_resumo = nullptr;

@@ -429,6 +429,7 @@ private slots:
             QCOMPARE(app->um("select status from caixas where id = 3").toInt(), 0);
             QCOMPARE(g->contado(0)->text(), QStringLiteral("1.200,50"));
             QCOMPARE(g->diferenca(0)->text(), QStringLiteral("-R$ 20,00"));
+            QCOMPARE(f->edSaldoAtual->text(), QStringLiteral("R$ 1.220,50"));
             f->JvMemo1->setPlainText(QStringLiteral("FALTAM R$ 20,00"));
             Dialogs::queueAnswer(true);
             f->btFechar->click();
