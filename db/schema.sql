@@ -559,3 +559,23 @@ CREATE TABLE `logsync` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 SET FOREIGN_KEY_CHECKS = 1;
+
+-- ---------------------------------------------------------------- cash count at closing
+
+-- The drawer counted when a register period closes: one row per payment plan
+-- counted (the cash plan always, every other plan with takings in the period),
+-- written in the closing's own transaction. esperado is what the period's
+-- entries say, contado what the clerk counted, diferenca = contado - esperado
+-- (negative: short). usucad and dthcad: who counted, and the closing's time.
+DROP TABLE IF EXISTS `caixacontagem`;
+CREATE TABLE `caixacontagem` (
+  `empresa`   INT           NOT NULL,
+  `caixa`     INT           NOT NULL,
+  `plano`     INT           NOT NULL,
+  `esperado`  DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `contado`   DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `diferenca` DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `usucad`    INT           NOT NULL DEFAULT 0,
+  `dthcad`    DATETIME      NULL,
+  PRIMARY KEY (`empresa`, `caixa`, `plano`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -34,3 +34,16 @@ INSERT INTO fluxocaixa (id, empresa, tpcaixa, caixa, dthlanc, lancamento, histor
 INSERT INTO receber (id, empresa, lancamento, empcliente, cliente, tipo, plano, dtlanc, dtvenc, parcela, valor, recebido, historico) VALUES
   (@rc + 1, 1, CONCAT(@at + 3, '001'), 1, 72, 0, 2, @ab + INTERVAL 80 MINUTE, DATE(@ab) + INTERVAL 30 DAY, 1, 251.48, 0, CONCAT('FICHA ', @at + 3, '001')),
   (@rc + 2, 1, CONCAT(@at + 4, '001'), 1, 125, 0, 3, @ab + INTERVAL 110 MINUTE, DATE(@ab), 1, 184.50, 1, CONCAT('FICHA ', @at + 4, '001'));
+
+-- The drawer counted at the closing of Ana's earlier periods (the first two
+-- closed before counts were kept): a few small shortages and one over, so that
+-- the list of closed periods shows a pattern.
+INSERT INTO caixacontagem (empresa, caixa, plano, esperado, contado, diferenca, usucad, dthcad)
+SELECT cx.empresa, cx.id, 1, s.saldo, s.saldo + d.delta, d.delta, cx.usuario, cx.dthfechamento
+  FROM caixas cx
+  JOIN (SELECT caixa, SUM(CASE WHEN tipo = 'C' THEN valor ELSE -valor END) AS saldo
+          FROM fluxocaixa WHERE empresa = 1 AND tpcaixa = 1 GROUP BY caixa) s ON s.caixa = cx.id
+  JOIN (SELECT 3 AS id, -2.50 AS delta UNION ALL SELECT 4, 0 UNION ALL SELECT 5, 1.00 UNION ALL SELECT 6, 0
+        UNION ALL SELECT 7, -15.00 UNION ALL SELECT 8, 0 UNION ALL SELECT 9, -0.50 UNION ALL SELECT 10, -3.20
+        UNION ALL SELECT 11, -20.00) d ON d.id = cx.id
+ WHERE cx.empresa = 1 AND cx.status = 1;

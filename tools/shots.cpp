@@ -12,8 +12,10 @@
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
 #include "report/ReportEngine.h"
+#include "screens/cash/GradeContagem.h"
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
+#include "screens/cash/uCaiFec.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/clients/uCadCli.h"
 #include "screens/clients/uCliente.h"
@@ -319,15 +321,21 @@ void addMenuScreen(QAction* action)
             grab(QStringLiteral("caixa-diario-fluxo.png"));
             fCaiDia->PageControl1->setCurrentIndex(0);
         });
-        // The closing window, from the summary's button; the period is closed
-        // (question answered Yes, the cash report's print dialog cancelled) and
-        // the button then opens the opening window.
+        // The closing window, from the summary's button: the drawer counted ten
+        // reais short in cash, the cards as expected, the reason in the remarks;
+        // the period is closed (question answered Yes, the cash report's print
+        // dialog cancelled) and the button then opens the opening window.
         add(QStringLiteral("cash closing"), 300, [] { fCaiDia->btCaixa->click(); });
         add(QStringLiteral("cash closing shot"), 1200, [] {
-            grab(QStringLiteral("fechamento-caixa.png"));
             if (fCaiAbr->JvPageControl1->currentWidget() != fCaiAbr->TabSheet2)
                 throw std::runtime_error("no period is open");
-            QTest::keyClicks(fCaiAbr->JvMemo1, QStringLiteral("SEM DIVERGÊNCIAS"));
+            GradeContagem* g = fCaiAbr->grContagem;
+            if (g->rowCount() != 3) throw std::runtime_error("the count grid has not three rows");
+            const QStringList contado{QStringLiteral("176,00"), QStringLiteral("251,48"), QStringLiteral("184,50")};
+            for (int i = 0; i < g->rowCount(); ++i) typeInto(g->contado(i), contado.value(i));
+            QTest::keyClick(g->contado(g->rowCount() - 1), Qt::Key_Return);
+            QTest::keyClicks(fCaiAbr->JvMemo1, QStringLiteral("FALTARAM R$ 10,00 NO DINHEIRO. CONFERIDO COM A GERÊNCIA."));
+            grab(QStringLiteral("fechamento-caixa.png"));
             fCaiAbr->btFechar->click();
         });
         add(QStringLiteral("closing question"), 800, [] {
@@ -346,6 +354,23 @@ void addMenuScreen(QAction* action)
             fCaiAbr->btCanAbr->click();
         });
         add(QStringLiteral("cash window closed"), 300, [] { closeModal(); });
+        // The summary's last closed period with its count, then the company's
+        // closed periods with their differences.
+        add(QStringLiteral("cash summary after closing shot"), 600, [] {
+            grab(QStringLiteral("caixa-diario-fechado.png"));
+            fCaiDia->btFechados->click();
+        });
+        add(QStringLiteral("closed periods"), 600, [] {
+            if (!fCaiFec || !fCaiFec->isVisible()) throw std::runtime_error("the closed periods did not open");
+            const QDate hoje = dmCon->DataHoraServidor().date();
+            fCaiFec->edDe->setDate(hoje.addDays(-30));
+            fCaiFec->edAte->setDate(hoje);
+            fCaiFec->btPesquisar->click();
+        });
+        add(QStringLiteral("closed periods shot"), 900, [] {
+            grab(QStringLiteral("caixas-fechados.png"));
+            fCaiFec->closeForm();
+        });
         add(QStringLiteral("cash summary closed"), 300, [] { fCaiDia->closeForm(); });
     } else if (n == QLatin1String("acMedicamentos")) {
         // A hand-out typed in (member and two medicines), then cancelled.

@@ -1,8 +1,11 @@
 #include "screens/cash/uCaiAbr.h"
 
+#include "core/IniFile.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
 #include "screens/cash/Caixa.h"
+#include "screens/cash/Contagem.h"
+#include "screens/cash/GradeContagem.h"
 #include "screens/cash/uCaiDia.h"
 #include "ui/BoundEditors.h"
 #include "ui/Dialogs.h"
@@ -30,9 +33,24 @@ namespace {
 
 const char* const kSaldoInicial = "SALDO INICIAL";
 
-// The window's size for each page: the opening page has two fields only.
+// The window's size for each page: the opening page has two fields only; the
+// closing page grows with the rows to count.
 const QSize TamanhoAbrir(420, 150);
-const QSize TamanhoFechar(420, 300);
+const QSize TamanhoFechar(600, 370);
+constexpr int AlturaLinhaContagem = 30;
+
+// The difference allowed without a remark: [CAIXA] TOLERANCIA of the configuration file.
+db::Currency toleranciaConfigurada()
+{
+    if (dmCon->vArqIni.isEmpty()) return Contagem::ToleranciaPadrao;
+    return Contagem::Tolerancia(IniFile(dmCon->vArqIni).ReadString(QStringLiteral("CAIXA"), QStringLiteral("TOLERANCIA")));
+}
+
+// The period the summary shows as current.
+Contagem::Periodo periodo(const TfCaiDia* r)
+{
+    return {dmCon->vEmpUser, dmCon->vIdUser, r ? r->caixaAtual() : 0, r ? r->aberturaAtual() : QDateTime()};
+}
 
 QLabel* rotulo(const QString& texto, QWidget* parent)
 {
@@ -129,6 +147,7 @@ TfCaiAbr::TfCaiAbr(QWidget* parent) : Form(parent)
     }
     lbAbertura = new QLabel(QStringLiteral("Data/Hora Abertura: "), TabSheet2);
     lbAbertura->setObjectName(QStringLiteral("lbAbertura"));
+    grContagem = new GradeContagem(TabSheet2);
     GroupBox1 = new QGroupBox(QStringLiteral("Observações (Opcional)"), TabSheet2);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     JvMemo1 = new QPlainTextEdit(GroupBox1);
@@ -150,6 +169,10 @@ TfCaiAbr::TfCaiAbr(QWidget* parent) : Form(parent)
     vFechar->setContentsMargins(16, 16, 16, 12);
     vFechar->addLayout(fFechar);
     vFechar->addWidget(lbAbertura);
+    vFechar->addSpacing(4);
+    auto* tituloContagem = rotulo(QStringLiteral("Conferência do Caixa"), TabSheet2);
+    vFechar->addWidget(tituloContagem);
+    vFechar->addWidget(grContagem);
     vFechar->addWidget(GroupBox1, 1);
     vFechar->addLayout(linhaBotoes(btCancelar, btFechar));
     JvPageControl1->addTab(TabSheet2, QStringLiteral("Fechar Caixa"));
@@ -188,13 +211,13 @@ void TfCaiAbr::FormShow()
     if (r && r->caixaAberto()) {
         JvPageControl1->setCurrentWidget(TabSheet2);
         setWindowTitle(QStringLiteral("Fechamento de Caixa"));
-        edSaldoAtual->setText(Caixa::FormataMoeda(
-            r->sdsSaldoAtual.isActive() && !r->sdsSaldoAtual.isEmpty()
-                ? r->sdsSaldoAtual.value(0, QStringLiteral("valor")) : QVariant()));
+        mostraSaldo();
         lbAbertura->setText(QStringLiteral("Data/Hora Abertura: ")
                             + r->aberturaAtual().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-        setFixedSize(TamanhoFechar);
-        JvMemo1->setFocus();
+        carregaContagem(false);
+        // The count comes first: the cursor waits in the first row.
+        if (grContagem->rowCount() > 0) grContagem->contado(0)->setFocus();
+        else JvMemo1->setFocus();
     } else {
         JvPageControl1->setCurrentWidget(TabSheet1);
         setWindowTitle(QStringLiteral("Abertura de Caixa"));
@@ -210,8 +233,27 @@ void TfCaiAbr::FormShow()
     }
 }
 
+void TfCaiAbr::mostraSaldo()
+{
+    const TfCaiDia* r = resumo();
+    edSaldoAtual->setText(Caixa::FormataMoeda(r && r->sdsSaldoAtual.isActive() && !r->sdsSaldoAtual.isEmpty()
+                                                  ? r->sdsSaldoAtual.value(0, QStringLiteral("valor")) : QVariant()));
+}
+
+void TfCaiAbr::carregaContagem(bool keepTyped)
+{
+    QList<Contagem::Linha> linhas;
+    guarded([&] { linhas = Contagem::Esperado(dmCon->SQLConexao, periodo(resumo())); });
+    grContagem->setLinhas(linhas, keepTyped);
+    // From the last count Enter and Tab go on to the remarks.
+    if (!linhas.isEmpty()) setTabOrder(grContagem->contado(int(linhas.size()) - 1), JvMemo1);
+    grContagem->setTolerancia(toleranciaConfigurada());
+    setFixedSize(TamanhoFechar.width(), TamanhoFechar.height() + AlturaLinhaContagem * int(linhas.size()));
+}
+
 void TfCaiAbr::FormClose()
 {
+    grContagem->setLinhas({});
     JvMemo1->clear();
     JvCalcEdit1->setValue(db::Currency());
     Edit1->clear();
@@ -294,10 +336,25 @@ void TfCaiAbr::btAbrirClick()
 void TfCaiAbr::btFecharClick()
 {
     guarded([this] {
+        if (!grContagem->valida()) return;
+        const QList<Contagem::Linha> linhas = grContagem->linhas();
+        if (auto recusa = Contagem::Verifica(linhas, JvMemo1->toPlainText(), toleranciaConfigurada())) {
+            Dialogs::info(recusa->mensagem);
+            focusAgain(recusa->foco == Contagem::Recusa::Foco::Observacao
+                           ? static_cast<QWidget*>(JvMemo1) : grContagem->contado(recusa->linha));
+            return;
+        }
         if (!Dialogs::confirm(QStringLiteral("Deseja Fechar o Caixa?"), false)) return;
         TfCaiDia* r = resumo();
-        const int caixa = r ? r->caixaAtual() : 0;
-        Caixa::FechaCaixa(dmCon->SQLConexao, dmCon->vEmpUser, dmCon->vIdUser, caixa, JvMemo1->toPlainText());
+        const auto feito = Contagem::Fecha(dmCon->SQLConexao, periodo(r), linhas, JvMemo1->toPlainText());
+        if (feito == Contagem::Resultado::EsperadoMudou) {
+            Dialogs::info(QStringLiteral("Entraram lançamentos no caixa durante a contagem.\n"
+                                         "Confira os valores esperados e feche novamente."));
+            if (r) r->Carrega();
+            mostraSaldo();
+            carregaContagem(true);
+            return;
+        }
         if (r) r->ImprimeCaixa();
         setResult(QDialog::Accepted);
         closeForm();

@@ -8,6 +8,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class GradeContagem;
 class TfCaiDia;
 namespace ui { class CalcEdit; }
 
@@ -34,6 +35,7 @@ public:
     // Closing page
     QLineEdit* edSaldoAtual;
     QLabel* lbAbertura;
+    GradeContagem* grContagem;    // the drawer counted, per payment plan
     QGroupBox* GroupBox1;
     QPlainTextEdit* JvMemo1;
     QPushButton* btCancelar;
@@ -54,6 +56,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The balance as the summary has it.
+    void mostraSaldo();
+    // The count's rows read again from the period (counts typed kept).
+    void carregaContagem(bool keepTyped);
     TfCaiDia* m_resumo = nullptr;
 };
 

@@ -3,7 +3,10 @@
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/cash/Caixa.h"
+#include "screens/cash/Contagem.h"
+#include "screens/cash/GradeContagem.h"
 #include "screens/cash/uCaiAbr.h"
+#include "screens/cash/uCaiFec.h"
 #include "ui/AbreForm.h"
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
@@ -46,6 +49,12 @@ ui::GridColumn coluna(const QString& titulo, const QString& campo, int largura,
 
 QString moeda(const QVariant& v) { return Caixa::FormataMoeda(v); }
 
+QString diferenca(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) return {};
+    return GradeContagem::Texto(v.value<db::Currency>());
+}
+
 QString dataHora(const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) return {};
@@ -79,7 +88,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     setWindowTitle(QStringLiteral("Caixa Diário"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
-    resize(860, 560);
+    resize(980, 580);
 
     frxRel = new ReportEngine(dmCon ? &dmCon->SQLConexao : nullptr, this);
     frxRel->setObjectName(QStringLiteral("frxRel"));
@@ -97,6 +106,11 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     QFont fb = btCaixa->font();
     fb.setBold(true);
     btCaixa->setFont(fb);
+    btFechados = new QPushButton(QStringLiteral("Caixas Fechados"), painel);
+    btFechados->setObjectName(QStringLiteral("btFechados"));
+    btFechados->setAutoDefault(false);
+    btFechados->setMinimumHeight(32);
+    btFechados->setToolTip(QStringLiteral("Caixas fechados da empresa, com as diferenças da conferência"));
     Label1 = new QLabel(QStringLiteral("Data/Hora Abertura: "), painel);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setVisible(false);
@@ -113,6 +127,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     hp->addWidget(btCaixa);
     hp->addWidget(Label1);
     hp->addStretch(1);
+    hp->addWidget(btFechados);
     hp->addWidget(SpeedButton1);
 
     // ---- pages
@@ -165,9 +180,25 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     fu->addRow(rotulo(QStringLiteral("Fechamento:"), gbUltimoCaixa), lbUltFechamento);
     fu->addRow(rotulo(QStringLiteral("Saldo Inicial:"), gbUltimoCaixa), lbUltSaldoInicial);
     fu->addRow(rotulo(QStringLiteral("Saldo Final:"), gbUltimoCaixa), lbUltSaldoFinal);
+    grUltContagem = ui::listGrid(&sdsUltContagem, QStringLiteral("grUltContagem"), gbUltimoCaixa);
+    grUltContagem->setColumns({coluna(QStringLiteral("Conferência"), QStringLiteral("nome"), 135),
+                               coluna(QStringLiteral("Esperado"), QStringLiteral("esperado"), 90, moeda),
+                               coluna(QStringLiteral("Contado"), QStringLiteral("contado"), 90, moeda),
+                               coluna(QStringLiteral("Diferença"), QStringLiteral("diferenca"), 90, diferenca)});
+    grUltContagem->setCellColor([](int, const QString& field, const QVariant& value) -> std::optional<QColor> {
+        if (field != QLatin1String("diferenca") || value.isNull()) return std::nullopt;
+        const QColor c = GradeContagem::Cor(value.value<db::Currency>());
+        return c.isValid() ? std::optional(c) : std::nullopt;
+    });
+    lbUltDiferenca = valor(QStringLiteral("lbUltDiferenca"), gbUltimoCaixa);
     auto* vuc = new QVBoxLayout(gbUltimoCaixa);
     vuc->addLayout(fu);
-    vuc->addStretch(1);
+    vuc->addWidget(grUltContagem, 1);
+    auto* hd = new QHBoxLayout;
+    hd->addWidget(rotulo(QStringLiteral("Diferença na conferência:"), gbUltimoCaixa));
+    hd->addStretch(1);
+    hd->addWidget(lbUltDiferenca);
+    vuc->addLayout(hd);
     auto* hi = new QHBoxLayout;
     hi->addStretch(1);
     hi->addWidget(btImprimir);
@@ -176,8 +207,8 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     auto* h1 = new QHBoxLayout(TabSheet1);
     h1->setContentsMargins(10, 10, 10, 10);
     h1->setSpacing(10);
-    h1->addWidget(gbCaixaAtual, 3);
-    h1->addWidget(gbUltimoCaixa, 2);
+    h1->addWidget(gbCaixaAtual, 1);
+    h1->addWidget(gbUltimoCaixa, 1);
     PageControl1->addTab(TabSheet1, QStringLiteral("Dados Gerais"));
 
     // Últimos Movimentos
@@ -224,6 +255,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     connect(btCaixa, &QPushButton::clicked, this, &TfCaiDia::btCaixaClick);
     connect(btImprimir, &QPushButton::clicked, this, &TfCaiDia::btImprimirClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &TfCaiDia::SpeedButton1Click);
+    connect(btFechados, &QPushButton::clicked, this, &TfCaiDia::btFechadosClick);
 }
 
 TfCaiDia::~TfCaiDia()
@@ -254,7 +286,7 @@ QString TfCaiDia::arquivoLayout(const QString& nome) const
 
 void TfCaiDia::fechaDatasets()
 {
-    for (db::RowSet* rs : {&sqlCaixa, &sdsFluxoCaixa, &sdsMovimento, &sdsFormaPag, &sdsSaldoAtual, &sdsUltCaixa})
+    for (db::RowSet* rs : {&sqlCaixa, &sdsFluxoCaixa, &sdsMovimento, &sdsFormaPag, &sdsSaldoAtual, &sdsUltCaixa, &sdsUltContagem})
         rs->close();
 }
 
@@ -268,7 +300,7 @@ void TfCaiDia::Carrega()
     }
 
     db::Connection* conn = &dmCon->SQLConexao;
-    for (db::RowSet* rs : {&sqlCaixa, &sdsFluxoCaixa, &sdsMovimento, &sdsFormaPag, &sdsSaldoAtual, &sdsUltCaixa})
+    for (db::RowSet* rs : {&sqlCaixa, &sdsFluxoCaixa, &sdsMovimento, &sdsFormaPag, &sdsSaldoAtual, &sdsUltCaixa, &sdsUltContagem})
         rs->setConnection(conn);
     frxRel->setConnection(conn);
     fechaDatasets();
@@ -299,6 +331,8 @@ void TfCaiDia::Carrega()
         }
         Caixa::PreparaUltCaixa(sdsUltCaixa, empresa, usuario);
         sdsUltCaixa.open();
+        Contagem::PreparaUltContagem(sdsUltContagem, empresa, usuario);
+        sdsUltContagem.open();
     } catch (...) {
         mostraValores();
         throw;
@@ -317,6 +351,12 @@ void TfCaiDia::mostraValores()
     lbUltFechamento->setText(dataHora(primeiro(sdsUltCaixa, "dthfechamento")));
     lbUltSaldoInicial->setText(Caixa::FormataMoeda(primeiro(sdsUltCaixa, "saldoinicial")));
     lbUltSaldoFinal->setText(Caixa::FormataMoeda(primeiro(sdsUltCaixa, "saldofinal")));
+    // The count's total difference; empty when the period closed without one.
+    const QVariant soma = sdsUltContagem.isActive() && !sdsUltContagem.isEmpty()
+        ? sdsUltContagem.sum(QStringLiteral("diferenca")) : QVariant();
+    lbUltDiferenca->setText(soma.isNull() ? QString() : GradeContagem::Texto(soma.value<db::Currency>()));
+    const QColor cor = soma.isNull() ? QColor() : GradeContagem::Cor(soma.value<db::Currency>());
+    lbUltDiferenca->setStyleSheet(cor.isValid() ? QStringLiteral("color: %1;").arg(cor.name()) : QString());
 }
 
 void TfCaiDia::FormShow()
@@ -352,6 +392,11 @@ void TfCaiDia::ImprimeCaixa()
         frxRel->PrepareReport();
         frxRel->Print();
     });
+}
+
+void TfCaiDia::btFechadosClick()
+{
+    guarded([] { AbreForm(fCaiFec); });
 }
 
 void TfCaiDia::btImprimirClick()

@@ -33,10 +33,12 @@ public:
     db::RowSet sdsFormaPag;
     db::RowSet sdsSaldoAtual;
     db::RowSet sdsUltCaixa;
+    db::RowSet sdsUltContagem;    // the drawer counted when the last period closed
     ReportEngine* frxRel;
 
     // Top panel
     QPushButton* btCaixa;
+    QPushButton* btFechados;      // the company's closed periods and their differences
     QLabel* Label1;
     QToolButton* SpeedButton1;
     // Pages
@@ -53,6 +55,8 @@ public:
     QLabel* lbUltFechamento;
     QLabel* lbUltSaldoInicial;
     QLabel* lbUltSaldoFinal;
+    ui::DbGrid* grUltContagem;
+    QLabel* lbUltDiferenca;
     QPushButton* btImprimir;
     ui::DbGrid* JvDBGrid2;
     ui::DbGrid* JvDBGrid3;
@@ -74,6 +78,7 @@ public:
 public slots:
     void btCaixaClick();
     void btImprimirClick();
+    void btFechadosClick();
     void SpeedButton1Click();
 
 protected:

@@ -6,6 +6,8 @@
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
 #include "report/ReportEngine.h"
+#include "core/IniFile.h"
+#include "screens/cash/GradeContagem.h"
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
 #include "ui/BoundEditors.h"
@@ -52,6 +54,7 @@ private slots:
     {
         dm->SQLConexao.exec(QStringLiteral("delete from caixas"));
         dm->SQLConexao.exec(QStringLiteral("delete from fluxocaixa"));
+        dm->SQLConexao.exec(QStringLiteral("delete from caixacontagem"));
         Dialogs::clearRecorded();
         app->printed.clear();
     }
@@ -230,7 +233,11 @@ private slots:
             QCOMPARE(f->edSaldoAtual->text(), QStringLiteral("R$ 1.250,50"));
             QVERIFY(!f->edSaldoAtual->isEnabled());
             QCOMPARE(f->lbAbertura->text(), QStringLiteral("Data/Hora Abertura: 01/03/2024 08:15:00"));
-            QCOMPARE(QApplication::focusWidget(), f->JvMemo1);
+            // The drawer is counted first: the cursor waits in the cash row.
+            QCOMPARE(f->grContagem->rowCount(), 1);
+            QCOMPARE(QApplication::focusWidget(), f->grContagem->contado(0));
+            QTest::keyClicks(f->grContagem->contado(0), QStringLiteral("1.250,50"));
+            f->JvMemo1->setFocus();
             // Enter in the remarks breaks the line.
             QTest::keyClicks(f->JvMemo1, QStringLiteral("sobra"));
             QTest::keyClick(f->JvMemo1, Qt::Key_Return);
@@ -258,6 +265,183 @@ private slots:
         QVERIFY2(app->printed[0].pageTexts.join('\n').contains(QStringLiteral("1.250,50")),
                  qPrintable(app->printed[0].pageTexts.join('\n')));
         QCOMPARE(fCaiDia->btCaixa->text(), QStringLiteral("Abrir Caixa"));
+    }
+
+    // ---------------------------------------------------------------- the count at closing
+
+    // A period opened with 100,00, two cash vouchers (1.150,50 and 0,50), a
+    // 50,50 withdrawal and a credit-card voucher of 300,00 in two instalments:
+    // cash expected 1.200,50 (the float once), card 300,00.
+    void periodoMovimentado()
+    {
+        db::Connection& c = dm->SQLConexao;
+        c.exec(QStringLiteral("delete from planopag"));
+        c.exec(QStringLiteral("delete from atendimento"));
+        c.exec(QStringLiteral("delete from receber"));
+        c.exec(QStringLiteral("insert into planopag (id,empresa,nome) values (1,1,'DINHEIRO'), "
+                              "(2,1,'CARTÃO DE CRÉDITO'), (3,1,'CARTÃO DE DÉBITO')"));
+        c.exec(QStringLiteral("insert into caixas (id,empresa,usuario,dthabertura,status) values "
+                              "(3,1,5,'2024-03-01 08:15:00',0)"));
+        c.exec(QStringLiteral(
+            "insert into fluxocaixa (id,empresa,tpcaixa,caixa,dthlanc,lancamento,historico,tipo,valor,tiplanc) values "
+            "(1,1,1,3,'2024-03-01 08:15:00','CX-3','SALDO INICIAL','C',100,1),"
+            "(2,1,1,3,'2024-03-01 10:00:00','52001','FICHA 52001','C',1150.5,0),"
+            "(3,1,1,3,'2024-03-01 10:30:00','52002','FICHA 52002','C',0.5,0),"
+            "(4,1,1,3,'2024-03-01 11:00:00','SANGRIA','SANGRIA','D',50.5,0)"));
+        c.exec(QStringLiteral("insert into atendimento (id,empresa,empatendimento,codbarras,dthcadastro,usucad,status) "
+                              "values (1,1,1,'52003','2024-03-01 11:30:00',5,0)"));
+        c.exec(QStringLiteral("insert into receber (id,empresa,lancamento,tipo,plano,valor) values "
+                              "(1,1,'52003',0,2,150), (2,1,'52003',0,2,150)"));
+    }
+
+    // The clerk types what was counted in each row; a blank or unreadable
+    // count, or a difference beyond the tolerance without a remark, refuses
+    // the close with the cursor where the clerk must go; otherwise the period
+    // closes with its count and the cash report shows it.
+    void contagem_data()
+    {
+        QTest::addColumn<QString>("dinheiro");
+        QTest::addColumn<QString>("cartao");
+        QTest::addColumn<QString>("observacao");
+        QTest::addColumn<QString>("recusa");       // "" closes
+        QTest::addColumn<QString>("foco");
+        QTest::addColumn<QStringList>("diferencas");   // as shown, per row then the total
+        QTest::addColumn<QString>("gravado");      // the stored differences
+        QTest::addColumn<bool>("aviso");           // the warning line: beyond the tolerance
+        const QString alem = QStringLiteral("A diferença total de R$ 50,00 (falta) ultrapassa a tolerância de R$ 5,00.\n"
+                                            "Informe o motivo nas observações.");
+        QTest::newRow("iguais") << "1.200,50" << "300" << "" << "" << ""
+                                << QStringList{"R$ 0,00", "R$ 0,00", "R$ 0,00"} << "0.0000|0.0000" << false;
+        QTest::newRow("falta dentro da tolerancia")
+            << "1.197,50" << "300,00" << "" << "" << "" << QStringList{"-R$ 3,00", "R$ 0,00", "-R$ 3,00"}
+            << "-3.0000|0.0000" << false;
+        QTest::newRow("sobra no cartao") << "1200,5" << "310" << "conferido" << "" << ""
+                                         << QStringList{"R$ 0,00", "+R$ 10,00", "+R$ 10,00"} << "0.0000|10.0000" << true;
+        QTest::newRow("falta alem sem observacao") << "1.150,50" << "300" << "" << alem << "JvMemo1"
+                                                   << QStringList{"-R$ 50,00", "R$ 0,00", "-R$ 50,00"} << "" << true;
+        QTest::newRow("falta alem com observacao")
+            << "1.150,50" << "300" << "FALTOU R$ 50,00" << "" << "" << QStringList{"-R$ 50,00", "R$ 0,00", "-R$ 50,00"}
+            << "-50.0000|0.0000" << true;
+        QTest::newRow("cartao em branco") << "1.200,50" << "" << "" << "Informe o valor contado de CARTÃO DE CRÉDITO."
+                                          << "edContado2" << QStringList{"R$ 0,00", "", ""} << "" << false;
+        QTest::newRow("valor ilegivel") << "1.20" << "300" << "" << ui::CalcEdit::InvalidMessage << "edContado1"
+                                        << QStringList{"", "R$ 0,00", ""} << "" << false;
+    }
+    void contagem()
+    {
+        QFETCH(QString, dinheiro);
+        QFETCH(QString, cartao);
+        QFETCH(QString, observacao);
+        QFETCH(QString, recusa);
+        QFETCH(QString, foco);
+        QFETCH(QStringList, diferencas);
+        QFETCH(QString, gravado);
+        QFETCH(bool, aviso);
+        periodoMovimentado();
+        naJanela([&](TfCaiAbr* f) {
+            GradeContagem* g = f->grContagem;
+            QCOMPARE(g->rowCount(), 2);
+            QCOMPARE(g->contado(0)->text(), QString());    // blank: the clerk really counts
+            QCOMPARE(QApplication::focusWidget(), g->contado(0));
+            QTest::keyClicks(g->contado(0), dinheiro);
+            QTest::keyClick(g->contado(0), Qt::Key_Return);     // Enter moves on to the next row
+            QCOMPARE(QApplication::focusWidget(), g->contado(1));
+            QTest::keyClicks(g->contado(1), cartao);
+            QCOMPARE((QStringList{g->diferenca(0)->text(), g->diferenca(1)->text(), g->lbDiferencaTotal->text()}),
+                     diferencas);
+            // Short in red, over in blue.
+            for (int i = 0; i < 2; ++i) {
+                const QString d = g->diferenca(i)->text();
+                const QColor cor = d.startsWith('-') ? GradeContagem::Cor(db::Currency::fromCents(-1))
+                    : d.startsWith('+')            ? GradeContagem::Cor(db::Currency::fromCents(1)) : QColor();
+                QCOMPARE(g->diferenca(i)->styleSheet().contains(cor.isValid() ? cor.name() : QStringLiteral("color")),
+                         cor.isValid());
+            }
+            // The warning line tells the clerk before Fechar does.
+            QCOMPARE(g->lbAviso->isVisibleTo(f), aviso);
+            f->JvMemo1->setPlainText(observacao);
+            if (recusa.isEmpty()) Dialogs::queueAnswer(true);
+            f->btFechar->click();
+            QCoreApplication::processEvents();
+            QCOMPARE(f->isVisible(), !recusa.isEmpty());
+            if (!recusa.isEmpty()) {
+                QCOMPARE(QApplication::focusWidget()->objectName(), foco);
+                f->btCancelar->click();
+            }
+        });
+        // One message (an unreadable amount is also refused as the clerk leaves the field).
+        const QStringList mensagens = Dialogs::messages();
+        QVERIFY(!mensagens.isEmpty());
+        for (const QString& m : mensagens) QCOMPARE(m, recusa.isEmpty() ? QStringLiteral("Deseja Fechar o Caixa?") : recusa);
+        QCOMPARE(app->um("select status from caixas where id = 3").toInt(), recusa.isEmpty() ? 1 : 0);
+        QCOMPARE(app->um("select group_concat(diferenca order by plano separator '|') from caixacontagem").toString(),
+                 gravado);
+        QCOMPARE(app->printed.size(), recusa.isEmpty() ? 1 : 0);
+        if (!recusa.isEmpty()) return;
+        QCOMPARE(app->um("select count(*) from caixacontagem where empresa = 1 and caixa = 3 and usucad = 5").toInt(), 2);
+        // The cash report shows the count and its total difference.
+        const QString impresso = app->printed[0].pageTexts.join('\n');
+        QVERIFY2(impresso.contains(QStringLiteral("CONFERÊNCIA DO CAIXA")), qPrintable(impresso));
+        QVERIFY2(impresso.contains(QStringLiteral("1.200,50")), qPrintable(impresso));
+        QVERIFY2(impresso.contains(QStringLiteral("Diferença total")), qPrintable(impresso));
+        // The summary's last closed period shows the count.
+        QCOMPARE(fCaiDia->sdsUltContagem.rowCount(), 2);
+        QCOMPARE(fCaiDia->lbUltDiferenca->text(), diferencas.last());
+    }
+
+    // The tolerance comes from the configuration file.
+    void tolerancia()
+    {
+        periodoMovimentado();
+        IniFile ini(dm->vArqIni);
+        ini.WriteString(QStringLiteral("CAIXA"), QStringLiteral("TOLERANCIA"), QStringLiteral("50,00"));
+        naJanela([&](TfCaiAbr* f) {
+            QTest::keyClicks(f->grContagem->contado(0), QStringLiteral("1.150,50"));
+            QTest::keyClick(f->grContagem->contado(0), Qt::Key_Return);
+            QTest::keyClicks(f->grContagem->contado(1), QStringLiteral("300"));
+            QTest::keyClick(f->grContagem->contado(1), Qt::Key_Return);     // on to the remarks
+            QCOMPARE(QApplication::focusWidget(), f->JvMemo1);
+            QVERIFY(!f->grContagem->lbAviso->isVisibleTo(f));
+            Dialogs::queueAnswer(true);
+            f->btFechar->click();
+        });
+        ini.WriteString(QStringLiteral("CAIXA"), QStringLiteral("TOLERANCIA"), QString());
+        QCOMPARE(Dialogs::messages(), QStringList{"Deseja Fechar o Caixa?"});
+        QCOMPARE(app->um("select concat(sum(diferenca)) from caixacontagem").toString(), QStringLiteral("-50.0000"));
+    }
+
+    // Money taken while the clerk counted: nothing is written, the grid shows
+    // what is expected now with the counts kept, and closing again works.
+    void contagem_lancamentoDuranteAContagem()
+    {
+        periodoMovimentado();
+        naJanela([&](TfCaiAbr* f) {
+            GradeContagem* g = f->grContagem;
+            QTest::keyClicks(g->contado(0), QStringLiteral("1.200,50"));
+            QTest::keyClicks(g->contado(1), QStringLiteral("300"));
+            dm->SQLConexao.exec(QStringLiteral(
+                "insert into fluxocaixa (id,empresa,tpcaixa,caixa,dthlanc,lancamento,historico,tipo,valor,tiplanc) "
+                "values (9,1,1,3,'2024-03-01 12:00:00','52009','FICHA 52009','C',20,0)"));
+            Dialogs::queueAnswer(true);
+            f->btFechar->click();
+            QVERIFY(f->isVisible());
+            QCOMPARE(app->um("select count(*) from caixacontagem").toInt(), 0);
+            QCOMPARE(app->um("select status from caixas where id = 3").toInt(), 0);
+            QCOMPARE(g->contado(0)->text(), QStringLiteral("1.200,50"));
+            QCOMPARE(g->diferenca(0)->text(), QStringLiteral("-R$ 20,00"));
+            QCOMPARE(f->edSaldoAtual->text(), QStringLiteral("R$ 1.220,50"));
+            f->JvMemo1->setPlainText(QStringLiteral("FALTAM R$ 20,00"));
+            Dialogs::queueAnswer(true);
+            f->btFechar->click();
+        });
+        QCOMPARE(Dialogs::messages(),
+                 QStringList({"Deseja Fechar o Caixa?",
+                              "Entraram lançamentos no caixa durante a contagem.\n"
+                              "Confira os valores esperados e feche novamente.",
+                              "Deseja Fechar o Caixa?"}));
+        QCOMPARE(app->um("select group_concat(concat(esperado, '/', contado) order by plano) from caixacontagem")
+                     .toString(),
+                 QStringLiteral("1220.5000/1200.5000,300.0000/300.0000"));
     }
 };
 

@@ -93,6 +93,9 @@ INSERT INTO fluxocaixa (id, empresa, tpcaixa, caixa, dthlanc, lancamento, histor
   (5, 1, 1, 3, '2024-03-15 08:00:00', 'CX-3', 'SALDO INICIAL', 'C', 333.33, 1);
 INSERT INTO receber (id, empresa, lancamento, cliente, empcliente, tipo, plano, parcela, valor, recebido, historico) VALUES
   (1, 1, '1235001', 2, 1, 0, 2, 1, 40, 0, 'FICHA 1235001');
+INSERT INTO caixacontagem (empresa, caixa, plano, esperado, contado, diferenca, usucad, dthcad) VALUES
+  (1, 1, 1, 1215.25, 1210.25, -5, 3, '2024-03-14 18:00:00'),
+  (1, 1, 2, 40, 40, 0, 3, '2024-03-14 18:00:00');
 INSERT INTO finternamento (id, empresa, nome, categoria, dtnasc, rgcpf, profissao, prontuario, telefone, sexo, estcivil,
   endereco, bairro, cidade, cep, nomeresp, enderecoresp, telefoneresp, dthadmissao, dthalta, medicoadmissao, medicoalta,
   diagprovisorio, diagdefinitivo, histclinica, empcad, usucad, dthcad, cartaosus) VALUES
@@ -188,7 +191,8 @@ private slots:
         QTest::newRow("Caixa") << "Caixa.fr3"
             << QStringLiteral(" where cx.status = 1 and cx.empresa = %1 and cx.usuario = %2").arg(Q(1), Q(3))
             << QStringList{"ANA OPERADORA", "14/03/2024 08:00", "14/03/2024 18:00", "150,00", "1.215,25",
-                           "DINHEIRO", "CARTÃO DE CRÉDITO", "40,00", "SANGRIA"}
+                           "DINHEIRO", "CARTÃO DE CRÉDITO", "40,00", "SANGRIA", "CONFERÊNCIA DO CAIXA", "1.210,25",
+                           "Diferença total: falta de R$ 5,00"}
             << QStringList{"BRUNO CAIXA", "777,77", "333,33"} << a4;
         QTest::newRow("FicInter") << "FicInter.fr3" << QStringLiteral(" where id = '12' and empresa = '3'")
             << QStringList{"ANTÔNIO CARLOS NUNES", "PR-5521", "PNEUMONIA COMUNITÁRIA", "LÚCIA NUNES",
