@@ -36,6 +36,17 @@ QWidget* activeParent()
 
 QString caption() { return QApplication::applicationName().isEmpty() ? QStringLiteral("Clínica") : QApplication::applicationName(); }
 
+// Shows a dialog modally. When it closes, the window that was active before
+// gets the activation back: without a window manager nobody else gives it,
+// and the application would be left with no active window at all.
+int runModal(QDialog& dialog)
+{
+    QPointer<QWidget> previous = QApplication::activeWindow();
+    const int result = dialog.exec();
+    if (previous && previous != &dialog && previous->isVisible()) previous->activateWindow();
+    return result;
+}
+
 void record(const QString& kind, const QString& text) { st().recorded.append({kind, text}); }
 
 // "Arquivo CSV|*.csv|Outro|*.x" → "Arquivo CSV (*.csv);;Outro (*.x)"; Qt-style filters pass through.
@@ -54,7 +65,7 @@ void info(const QString& text)
     record(QStringLiteral("info"), text);
     if (st().scripted) return;
     QMessageBox box(QMessageBox::NoIcon, caption(), text, QMessageBox::Ok, activeParent());
-    box.exec();
+    runModal(box);
 }
 
 void error(const QString& text)
@@ -62,7 +73,7 @@ void error(const QString& text)
     record(QStringLiteral("error"), text);
     if (st().scripted) return;
     QMessageBox box(QMessageBox::Critical, caption(), text, QMessageBox::Ok, activeParent());
-    box.exec();
+    runModal(box);
 }
 
 bool confirm(const QString& text, bool defaultYes)
@@ -71,7 +82,7 @@ bool confirm(const QString& text, bool defaultYes)
     if (st().scripted) return st().answers.isEmpty() ? false : st().answers.dequeue();
     QMessageBox box(QMessageBox::Question, caption(), text, QMessageBox::Yes | QMessageBox::No, activeParent());
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return runModal(box) == QMessageBox::Yes;
 }
 
 QString saveFile(const QString& title, const QString& filter, const QString& defaultSuffix,
@@ -85,7 +96,7 @@ QString saveFile(const QString& title, const QString& filter, const QString& def
     if (suffix.startsWith('.')) suffix.remove(0, 1);
     dlg.setDefaultSuffix(suffix);
     dlg.selectFile(proposedName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    if (runModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().first();
 }
 
@@ -106,7 +117,7 @@ bool startProgram(const QString& program, const QStringList& arguments)
 int execModal(QDialog* dialog)
 {
     record(QStringLiteral("modal"), dialog->objectName());
-    if (!st().scripted) return dialog->exec();
+    if (!st().scripted) return runModal(*dialog);
     // Scripted: show without a nested loop, let the hook drive it, then close.
     // The window that was active gets the activation back, as when a modal
     // window closes on the desktop.

@@ -1,6 +1,7 @@
 #include "ui/Form.h"
 #include "db/DbError.h"
 #include "ui/Dialogs.h"
+#include "ui/ValueLabel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,6 +35,8 @@ void focusAgain(QWidget* w)
 
 Form::Form(QWidget* parent) : QDialog(parent)
 {
+    // Labels showing values are read out with their captions.
+    ui::installValueLabels();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setAutoFillBackground(true);

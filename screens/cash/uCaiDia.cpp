@@ -11,6 +11,7 @@
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ValueLabel.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -68,10 +69,11 @@ QLabel* rotulo(const QString& texto, QWidget* parent)
     return l;
 }
 
-QLabel* valor(const QString& nome, QWidget* parent)
+QLabel* valor(const QString& nome, const QString& legenda, QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(nome);
+    ui::valueLabel(l, legenda);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont f = l->font();
@@ -139,7 +141,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     gbCaixaAtual = new QGroupBox(QStringLiteral("Caixa Atual"), TabSheet1);
     gbCaixaAtual->setObjectName(QStringLiteral("gbCaixaAtual"));
-    lbSaldoAtual = valor(QStringLiteral("lbSaldoAtual"), gbCaixaAtual);
+    lbSaldoAtual = valor(QStringLiteral("lbSaldoAtual"), QStringLiteral("Saldo Atual"), gbCaixaAtual);
     QFont fs = lbSaldoAtual->font();
     fs.setPointSizeF(fs.pointSizeF() * 1.6);
     lbSaldoAtual->setFont(fs);
@@ -164,10 +166,10 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
 
     gbUltimoCaixa = new QGroupBox(QStringLiteral("Último Caixa"), TabSheet1);
     gbUltimoCaixa->setObjectName(QStringLiteral("gbUltimoCaixa"));
-    lbUltAbertura = valor(QStringLiteral("lbUltAbertura"), gbUltimoCaixa);
-    lbUltFechamento = valor(QStringLiteral("lbUltFechamento"), gbUltimoCaixa);
-    lbUltSaldoInicial = valor(QStringLiteral("lbUltSaldoInicial"), gbUltimoCaixa);
-    lbUltSaldoFinal = valor(QStringLiteral("lbUltSaldoFinal"), gbUltimoCaixa);
+    lbUltAbertura = valor(QStringLiteral("lbUltAbertura"), QStringLiteral("Abertura"), gbUltimoCaixa);
+    lbUltFechamento = valor(QStringLiteral("lbUltFechamento"), QStringLiteral("Fechamento"), gbUltimoCaixa);
+    lbUltSaldoInicial = valor(QStringLiteral("lbUltSaldoInicial"), QStringLiteral("Saldo Inicial"), gbUltimoCaixa);
+    lbUltSaldoFinal = valor(QStringLiteral("lbUltSaldoFinal"), QStringLiteral("Saldo Final"), gbUltimoCaixa);
     btImprimir = new QPushButton(QStringLiteral("Imprimir"), gbUltimoCaixa);
     btImprimir->setObjectName(QStringLiteral("btImprimir"));
     btImprimir->setAutoDefault(false);

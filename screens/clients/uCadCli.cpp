@@ -180,6 +180,7 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     auto* lbCarteira = new QLabel(QStringLiteral("Carteirinha: "), this);
     DBText1 = new QLabel(this);
     DBText1->setObjectName(QStringLiteral("DBText1"));
+    lbCarteira->setBuddy(DBText1);
     DBText1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont forte = DBText1->font();
     forte.setBold(true);

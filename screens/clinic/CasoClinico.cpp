@@ -127,8 +127,9 @@ void DeclaraCampos(const Tipo& t, db::RowSet& caso)
     caso.addField(QStringLiteral("cliente"), FieldType::Integer);
     caso.addField(QStringLiteral("empcliente"), FieldType::Integer);
     caso.addField(QStringLiteral("tipo"), FieldType::Integer);
-    caso.addField(QStringLiteral("dtint"), FieldType::Date);
-    caso.addField(QStringLiteral("dtalta"), FieldType::Date);
+    // Dates that may carry a time of day (the central system stores one).
+    caso.addField(QStringLiteral("dtint"), FieldType::DateTime);
+    caso.addField(QStringLiteral("dtalta"), FieldType::DateTime);
     caso.addField(QStringLiteral("total"), FieldType::Currency);
     caso.addField(QStringLiteral("codbarras"), FieldType::Text, 60);
     caso.addField(QStringLiteral("observacao"), FieldType::Memo);
@@ -267,6 +268,12 @@ std::optional<Recusa> VerificaItem(const Tipo& t, const Item& item)
 
 // ---------------------------------------------------------------- the case
 
+QString DataComHora(const QDateTime& d)
+{
+    if (!d.isValid()) return QString();
+    return d.toString(d.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
 const QString MsgBloqueado = QStringLiteral("Não é possível realizar alterações após a emissão do Voucher!");
 
 Caso LeCaso(const db::RowSet& caso)
@@ -279,6 +286,8 @@ Caso LeCaso(const db::RowSet& caso)
     c.parceiro = caso.value(QStringLiteral("parceiro"));
     c.dtint = caso.asDate(QStringLiteral("dtint"));
     c.dtalta = caso.asDate(QStringLiteral("dtalta"));
+    c.dhint = caso.asDateTime(QStringLiteral("dtint"));
+    c.dhalta = caso.asDateTime(QStringLiteral("dtalta"));
     c.total = caso.asCurrency(QStringLiteral("total"));
     c.codbarras = caso.asString(QStringLiteral("codbarras"));
     c.medico = caso.value(QStringLiteral("medico"));

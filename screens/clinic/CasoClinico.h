@@ -4,6 +4,7 @@
 #include "db/RowSet.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,7 @@ struct Tipo {
     QString rotuloAltaLista;        // list search field and column
     QString rotuloAltaCadastro;     // record date field
     QString rotuloAltaObservacao;   // in the voucher's remarks
-    QString formatoData;            // list dates
+    QString formatoData;            // list dates; empty: DataComHora
     bool idQuatroDigitos = false;   // list shows id as "0000"
     QString layoutLista, layoutItens;   // column-layout files
     bool servicoNoCaso = false;     // the case names the procedure shown on the voucher
@@ -131,11 +132,16 @@ struct Caso {
     int cliente = 0;
     QVariant parceiro;
     QDate dtint, dtalta;
+    QDateTime dhint, dhalta;    // the same with the stored time of day
     db::Currency total;
     QString codbarras;
     QVariant medico, medico2, servico;
 };
 Caso LeCaso(const db::RowSet& caso);
+
+// A case's date as the lists and the voucher's remarks show it: dd/MM/yyyy,
+// followed by the time only when it is not midnight ("06/12/2026 14:30:00").
+QString DataComHora(const QDateTime& d);
 
 extern const QString MsgBloqueado;   // "Não é possível realizar alterações após a emissão do Voucher!"
 // The checks of Save, in order: client, a card that found no client, partner,

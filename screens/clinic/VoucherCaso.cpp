@@ -12,11 +12,6 @@ bool vazio(const QVariant& v)
     return v.isNull() || v.toInt() == 0;
 }
 
-QString data(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 } // namespace
 
 std::optional<CasoClinico::Recusa> Verifica(const CasoClinico::Tipo& t, const CasoClinico::Caso& c, int itens)
@@ -58,9 +53,11 @@ Divisao Divide(const CasoClinico::Tipo& t, const QList<Parcela>& itens, db::Curr
     return {Arredonda(parceiro), Arredonda(clinica), Arredonda(total)};
 }
 
-QString Observacao(const CasoClinico::Tipo& t, const QDate& dtint, const QDate& dtalta)
+QString Observacao(const CasoClinico::Tipo& t, const QDateTime& dtint, const QDateTime& dtalta)
 {
-    return QStringLiteral("Data do Internamento: ") + data(dtint) + t.rotuloAltaObservacao + data(dtalta);
+    using CasoClinico::DataComHora;
+    return QStringLiteral("Data do Internamento: ") + DataComHora(dtint) + t.rotuloAltaObservacao
+        + DataComHora(dtalta);
 }
 
 } // namespace VoucherCaso

@@ -37,7 +37,8 @@ struct Parcela {
 };
 Divisao Divide(const CasoClinico::Tipo& t, const QList<Parcela>& itens, db::Currency total);
 
-// "Data do Internamento: 10/12/2026 - Data da Alta: 12/12/2026".
-QString Observacao(const CasoClinico::Tipo& t, const QDate& dtint, const QDate& dtalta);
+// "Data do Internamento: 10/12/2026 - Data da Alta: 12/12/2026 14:30:00": a
+// time only where the stored one is not midnight.
+QString Observacao(const CasoClinico::Tipo& t, const QDateTime& dtint, const QDateTime& dtalta);
 
 } // namespace VoucherCaso

@@ -12,6 +12,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldExit.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ValueLabel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -143,6 +144,7 @@ void TfCadCliCaso::montaCabecalho()
     JvDBComboEdit2 = TfCadFormulario::campo("JvDBComboEdit2", 70);
     JvDBComboEdit2->setEnabled(false);
     Label6 = texto("Label6", this);
+    ui::valueLabel(Label6, QStringLiteral("Nome do parceiro"));
     Label6->setText(QStringLiteral("Clínica"));
     DBRadioGroup1 = new ui::RadioGroup(QStringLiteral("Acomodação"), this);
     DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
@@ -757,7 +759,7 @@ void TfCadCliCaso::btGerarGuiaClick()
     }
     db::RowSet& cabecalho = fFicha->cdsCad;
     if (!cabecalho.isEditing()) cabecalho.edit();
-    cabecalho.setValue(QStringLiteral("observacao"), VoucherCaso::Observacao(m_tipo, caso.dtint, caso.dtalta));
+    cabecalho.setValue(QStringLiteral("observacao"), VoucherCaso::Observacao(m_tipo, caso.dhint, caso.dhalta));
 
     if (TfCliCaso* l = lista()) l->vClose = true;
     btSalvarClick();

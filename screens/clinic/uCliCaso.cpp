@@ -128,15 +128,20 @@ TfCliCaso::TfCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent) : TfPadCad(
     GridColumn id(QStringLiteral("ID"), QStringLiteral("id"), true, 60, Qt::AlignRight | Qt::AlignVCenter);
     if (tipo.idQuatroDigitos)
         id.display = [](const QVariant& v) { return v.isNull() ? QString() : QStringLiteral("%1").arg(v.toInt(), 4, 10, QLatin1Char('0')); };
+    GridColumn dtint(QStringLiteral("Dt. Internamento"), QStringLiteral("dtint"), true, 110, Qt::AlignCenter, {},
+                     tipo.formatoData);
+    GridColumn dtalta(tipo.rotuloAltaLista, QStringLiteral("dtalta"), true, 115, Qt::AlignCenter, {}, tipo.formatoData);
+    if (tipo.formatoData.isEmpty())
+        for (GridColumn* c : {&dtint, &dtalta})
+            c->display = [](const QVariant& v) { return CasoClinico::DataComHora(v.toDateTime()); };
     grCad->setColumns({
         id,
         GridColumn(tipo.rotuloCliente, QStringLiteral("nome"), true, 235),
         GridColumn(QStringLiteral("CPF"), QStringLiteral("cpf"), true, 110, {}, QStringLiteral("000.000.000-00")),
         GridColumn(QStringLiteral("Carteira"), QStringLiteral("carteira"), true, 135),
         GridColumn(QStringLiteral("Tipo"), QStringLiteral("ntipo"), true, 100),
-        GridColumn(QStringLiteral("Dt. Internamento"), QStringLiteral("dtint"), true, 110, Qt::AlignCenter, {},
-                   tipo.formatoData),
-        GridColumn(tipo.rotuloAltaLista, QStringLiteral("dtalta"), true, 115, Qt::AlignCenter, {}, tipo.formatoData),
+        dtint,
+        dtalta,
         GridColumn(QStringLiteral("Total"), QStringLiteral("total"), true, 95, {}, {}, QStringLiteral(",0.00")),
         GridColumn(QStringLiteral("Voucher Nº"), QStringLiteral("codbarras"), true, 110),
     });

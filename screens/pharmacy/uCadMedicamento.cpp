@@ -11,6 +11,7 @@
 #include "ui/FieldExit.h"
 #include "ui/FieldHelpers.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ValueLabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -66,6 +67,8 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     lbCarteira->setFont(forte);
     lbNome->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbCarteira->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui::valueLabel(lbNome, QStringLiteral("Nome"));
+    ui::valueLabel(lbCarteira, QStringLiteral("Carteirinha"));
     auto* lbCartao = ui::buddyLabel(QStringLiteral("Carteira"), JvDBComboEdit1, gbPaciente);
     gp->addWidget(lbCartao, 0, 0);
     gp->addWidget(new QLabel(QStringLiteral("Nome"), gbPaciente), 0, 1);
@@ -95,6 +98,7 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     JvDBSpinEdit1->setFixedWidth(90);
     lbUnidade = new QLabel(tsMedicamentos);
     lbUnidade->setObjectName(QStringLiteral("lbUnidade"));
+    ui::valueLabel(lbUnidade, QStringLiteral("Unidade"));
     auto* gi = new QGridLayout;
     gi->setHorizontalSpacing(12);
     gi->setVerticalSpacing(2);

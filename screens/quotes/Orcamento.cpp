@@ -16,7 +16,7 @@ QString Filtro(const QList<int>& servicos)
     return ids.join(QLatin1Char(','));
 }
 
-QString SqlMedicoBase(const QList<int>& servicos, int empresa)
+QString SqlMedicoBase(const QList<int>& servicos)
 {
     // How often each service occurs, in the order of its first line.
     QList<int> ordem;
@@ -41,8 +41,8 @@ QString SqlMedicoBase(const QList<int>& servicos, int empresa)
 
     // The company's addresses are an existence test: joining them would repeat
     // every price once per address and multiply the sums. A free slot counts
-    // only at an address of the company, where the slot chooser offers it; the
-    // test stops at the first future slot that no live voucher of the
+    // at any address of the partner, as the slot chooser offers it; the test
+    // stops at the first future slot that no live voucher of the
     // physician holds, instead of counting the holders of every future slot.
     return QStringLiteral(
                "SELECT pa.id as parceiro, sum(ps.valor) as valor, sum(ps.comissao) as comissao, case ps.medico "
@@ -51,12 +51,8 @@ QString SqlMedicoBase(const QList<int>& servicos, int empresa)
         + QStringLiteral(
               " as total, (select at.dthcadastro from atendimento at where at.parceiro = pa.id and at.status <> 3 "
               "order by at.dthcadastro desc limit 1) as ultatendimento, ps.servico, pa.fatendimento, pa.telefone, "
-              "case when exists (select 1 from agenda age join pendereco pa2 on pa2.id = age.endereco and "
-              "pa2.empresa = ")
-        + Q(empresa)
-        + QStringLiteral(
-              " where age.parceiro = pa.id and age.medico = ps.medico and age.dthinicial >= current_timestamp and "
-              "age.status = '1' and not exists (select 1 from iatendimento iat join atendimento t on t.id = "
+              "case when exists (select 1 from agenda age where age.parceiro = pa.id and age.medico = ps.medico "
+              "and age.dthinicial >= current_timestamp and age.status = '1' and not exists (select 1 from iatendimento iat join atendimento t on t.id = "
               "iat.atendimento and t.empresa = iat.empresa and t.empatendimento = iat.empatendimento where "
               "iat.agenda = age.id and iat.parceiro = age.parceiro and iat.medico = ps.medico and t.status <> 3)) "
               "then 'SIM' else 'NÃO' end as agdisponivel, ")
@@ -69,7 +65,7 @@ QString SqlMedicoBase(const QList<int>& servicos, int empresa)
 QString SqlMedicos(const QList<int>& servicos, int empresa)
 {
     const QString filtro = servicos.isEmpty() ? QStringLiteral("null") : Filtro(servicos);
-    return SqlMedicoBase(servicos, empresa)
+    return SqlMedicoBase(servicos)
         + QStringLiteral(" where ps.status = '1' and exists (select 1 from pendereco pe where pe.parceiro = pa.id "
                          "and pe.empresa = ")
         + Q(empresa) + QStringLiteral(") and ps.servico in (") + filtro

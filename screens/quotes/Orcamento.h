@@ -18,7 +18,7 @@ QString Filtro(const QList<int>& servicos);
 // The partner statement without its condition, for these lines: each service
 // that occurs more than once is counted as often in "total" and "totalserv"
 // (a CASE over the service), while "valor" and "comissao" count it once.
-QString SqlMedicoBase(const QList<int>& servicos, int empresa);
+QString SqlMedicoBase(const QList<int>& servicos);
 // The whole statement: one row per partner (and partner physician) with an
 // active price for at least one of the services and an address of the company,
 // counted once however many addresses it has there; the partner that has gone

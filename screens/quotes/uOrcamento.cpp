@@ -12,6 +12,7 @@
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ValueLabel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -82,6 +83,7 @@ TfOrcamento::TfOrcamento(QWidget* parent) : Form(parent)
     btRemAge->setObjectName(QStringLiteral("btRemAge"));
     lbTotal = new QLabel(this);
     lbTotal->setObjectName(QStringLiteral("lbTotal"));
+    ui::valueLabel(lbTotal, QStringLiteral("Total Serviços"));
     QFont forte = lbTotal->font();
     forte.setBold(true);
     lbTotal->setFont(forte);
@@ -219,7 +221,7 @@ void TfOrcamento::abreMedicos()
 {
     const QList<int> ids = Servicos();
     vFiltro = Orcamento::Filtro(ids);
-    vSqlMed = Orcamento::SqlMedicoBase(ids, dmCon->vEmpUser);
+    vSqlMed = Orcamento::SqlMedicoBase(ids);
     Orcamento::PreparaMedicos(sdsMedico, ids, dmCon->vEmpUser);
     sdsMedico.open();
     mostraTotal();

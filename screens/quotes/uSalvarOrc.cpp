@@ -9,6 +9,7 @@
 #include "ui/BoundEditors.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldExit.h"
+#include "ui/ValueLabel.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -41,6 +42,8 @@ TfSalvarOrc::TfSalvarOrc(QWidget* parent) : Form(parent)
     lbNome->setObjectName(QStringLiteral("lbNome"));
     lbCarteira = new QLabel(this);
     lbCarteira->setObjectName(QStringLiteral("lbCarteira"));
+    ui::valueLabel(lbNome, QStringLiteral("Nome"));
+    ui::valueLabel(lbCarteira, QStringLiteral("Carteirinha"));
     QFont forte = lbNome->font();
     forte.setBold(true);
     lbNome->setFont(forte);

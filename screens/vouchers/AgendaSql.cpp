@@ -76,7 +76,7 @@ QString SqlParceiros(int empresa, int servico)
         + QStringLiteral(") group by pa.id, pm.id order by ultatendimento asc, pa.id asc, ps.medico asc");
 }
 
-QString SqlAgenda(int servico, int parceiro, int medico, int empresa)
+QString SqlAgenda(int servico, int parceiro, int medico)
 {
     return QStringLiteral(
                "SELECT a.*, date_format(dthinicial,'%d/%m/%Y ás %H:%i') as ndthinicial, ps.valor, ps.comissao, "
@@ -89,8 +89,7 @@ QString SqlAgenda(int servico, int parceiro, int medico, int empresa)
                "where (iat.id is null and ate.id is null) and dthinicial >= current_timestamp and a.status = '1' "
                "and ps.status = 1 and ps.servico =")
         + Q(servico) + QStringLiteral(" and a.parceiro =") + Q(parceiro) + QStringLiteral(" and a.medico =")
-        + Q(medico) + QStringLiteral(" and pe.empresa =") + Q(empresa)
-        + QStringLiteral(" group by a.id order by a.dthinicial");
+        + Q(medico) + QStringLiteral(" group by a.id order by a.dthinicial");
 }
 
 namespace {
@@ -137,9 +136,9 @@ void PreparaParceiros(db::RowSet& rs, int empresa, int servico)
     rs.sortBy(QStringLiteral("ultatendimento"), true);
 }
 
-void PreparaAgenda(db::RowSet& rs, int servico, int parceiro, int medico, int empresa)
+void PreparaAgenda(db::RowSet& rs, int servico, int parceiro, int medico)
 {
-    prepara(rs, SqlAgenda(servico, parceiro, medico, empresa));
+    prepara(rs, SqlAgenda(servico, parceiro, medico));
     CamposAgenda(rs);
 }
 

@@ -48,17 +48,18 @@ QString SqlParceirosJuncao(int empresa, int servico);
 // ---- free slots
 
 // The active slots of the partner and physician that start at or after the
-// server's current time, at an address of the company, for which the partner
-// has an active price for the service with that physician, and that no voucher
-// item points to (cancelled vouchers' items still hold their slot). Soonest
-// first, with the price (valor + comissao) and the address.
-QString SqlAgenda(int servico, int parceiro, int medico, int empresa);
+// server's current time, at any of the partner's addresses whatever company it
+// is registered for, for which the partner has an active price for the service
+// with that physician, and that no voucher item points to (cancelled vouchers'
+// items still hold their slot). Soonest first, with the price (valor +
+// comissao) and the address.
+QString SqlAgenda(int servico, int parceiro, int medico);
 
 // ---- row sets of the screen (statement set, fields declared; not opened)
 
 void PreparaProcedimentos(db::RowSet& rs, const QString& sql);
 void PreparaParceiros(db::RowSet& rs, int empresa, int servico);
-void PreparaAgenda(db::RowSet& rs, int servico, int parceiro, int medico, int empresa);
+void PreparaAgenda(db::RowSet& rs, int servico, int parceiro, int medico);
 // The declared fields alone, for other statements of the same columns.
 void CamposParceiros(db::RowSet& rs);
 void CamposAgenda(db::RowSet& rs);

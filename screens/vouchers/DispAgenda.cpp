@@ -78,11 +78,11 @@ QString TextoConfirmacao(const QString& usuario, const QDateTime& inicio, const 
         + QStringLiteral(" para o parceiro?");
 }
 
-QString SqlEnderecos(int parceiro, int empresa)
+QString SqlEnderecos(int parceiro)
 {
     return QStringLiteral("SELECT id,concat(logradouro,', Nº ',numero,', ',bairro,', ',cidade,'-',uf,' Ref.: ',"
                           "complemento) as nendereco FROM pendereco where parceiro = ")
-        + Q(parceiro) + QStringLiteral(" and empresa = ") + Q(empresa) + QStringLiteral(" order by id");
+        + Q(parceiro) + QStringLiteral(" order by id");
 }
 
 QString SqlInsereAgenda(int id, const Parceiro& p, const QDateTime& inicio, int endereco)

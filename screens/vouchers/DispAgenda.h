@@ -60,9 +60,9 @@ std::optional<Recusa> Verifica(const QDateTime& agora, const QDateTime& inicio, 
 QString TextoConfirmacao(const QString& usuario, const QDateTime& inicio,
                          const QLocale& locale = QLocale(QLocale::Portuguese, QLocale::Brazil));
 
-// The partner's addresses that the company's users may book, as one text
-// each (id, nendereco).
-QString SqlEnderecos(int parceiro, int empresa);
+// Every address of the partner, whatever company it is registered for, as
+// one text each (id, nendereco).
+QString SqlEnderecos(int parceiro);
 
 // The insert of a new offered slot (status 1).
 QString SqlInsereAgenda(int id, const Parceiro& p, const QDateTime& inicio, int endereco);

@@ -55,7 +55,7 @@ std::optional<Recusa> verificaTela(const Pedido& p)
 std::optional<Recusa> verificaHorarios(db::Connection& conn, const Pedido& p)
 {
     for (const Item& item : p.itens)
-        if (conn.scalar(SqlHorarioOcupado(p.empresa, item)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
+        if (conn.scalar(SqlHorarioOcupado(item)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
     return std::nullopt;
 }
 
@@ -222,18 +222,18 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
 
 // ---------------------------------------------------------------- statements
 
-QString SqlHorarioOcupado(int empresa, const Item& item)
+QString SqlHorarioOcupado(const Item& item)
 {
+    // A slot is one for every company: the item of any company's live voucher
+    // holds it, whichever company the slot's address is registered for.
     return QStringLiteral(
-               "select count(a.id) as total from agenda a left join pendereco pe on a.endereco = pe.id and "
-               "pe.parceiro = a.parceiro left join pservico ps on a.parceiro = ps.parceiro and ps.status = 1 left "
-               "join iatendimento ia on ia.agenda = a.id and ia.empresa = pe.empresa and ia.parceiro = a.parceiro "
-               "left join atendimento at on at.id = ia.atendimento and at.empresa = ia.empresa and "
-               "at.empatendimento = ia.empatendimento and at.status <> 3 where (ia.id is not null and at.id is not "
-               "null) and dthinicial >= current_timestamp and a.status = \"1\" and ps.status = \"1\" and "
-               "pe.empresa = ")
-        + Q(empresa) + QStringLiteral(" and ps.servico = ") + Q(item.servico) + QStringLiteral(" and a.id = ")
-        + Q(item.agenda) + QStringLiteral(" and a.medico = ") + Q(item.medico);
+               "select count(a.id) as total from agenda a left join pservico ps on a.parceiro = ps.parceiro and "
+               "ps.status = 1 left join iatendimento ia on ia.agenda = a.id and ia.parceiro = a.parceiro left join "
+               "atendimento at on at.id = ia.atendimento and at.empresa = ia.empresa and at.empatendimento = "
+               "ia.empatendimento and at.status <> 3 where (ia.id is not null and at.id is not null) and dthinicial "
+               ">= current_timestamp and a.status = \"1\" and ps.status = \"1\" and ps.servico = ")
+        + Q(item.servico) + QStringLiteral(" and a.id = ") + Q(item.agenda) + QStringLiteral(" and a.medico = ")
+        + Q(item.medico);
 }
 
 QString SqlCaixaAberto(int empresa, int usuario)

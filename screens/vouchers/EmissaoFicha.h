@@ -94,8 +94,8 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p);
 
 // ---- the pieces, exposed for the tests and the benchmark
 
-// count > 0: a voucher that is not cancelled holds the slot.
-QString SqlHorarioOcupado(int empresa, const Item& item);
+// count > 0: a voucher that is not cancelled, of any company, holds the slot.
+QString SqlHorarioOcupado(const Item& item);
 QString SqlCaixaAberto(int empresa, int usuario);   // "select count(id) as total ..."
 QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..."
 // Locks the rows of the booked slots, in id order.

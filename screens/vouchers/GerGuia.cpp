@@ -60,7 +60,7 @@ Filtro LeFiltro(int origem, const Chamador& chamador)
     return f;
 }
 
-QString SqlAgenda(int origem, const Filtro& f, int empresa)
+QString SqlAgenda(int origem, const Filtro& f)
 {
     QString sql = QStringLiteral(
         "SELECT a.*, date_format(dthinicial,'%d/%m/%Y ás %H:%i') as ndthinicial, ps.valor, ps.comissao, "
@@ -73,8 +73,7 @@ QString SqlAgenda(int origem, const Filtro& f, int empresa)
         "left join iatendimento iat on iat.agenda = a.id left join atendimento ate on ate.id = iat.atendimento and "
         "ate.empresa = iat.empresa and ate.empatendimento = iat.empatendimento and ate.status <> \"3\" "
         "where (iat.id is null and ate.id is null) and dthinicial >= current_timestamp and a.status = '1' and "
-        "ps.status = 1 and pe.empresa = ")
-        + Q(empresa);
+        "ps.status = 1");
 
     QStringList servicos;
     for (int s : f.servicos) servicos << Q(s);
@@ -96,11 +95,11 @@ QString SqlAgenda(int origem, const Filtro& f, int empresa)
     return sql + QStringLiteral(" group by a.id order by a.dthinicial, a.id");
 }
 
-void PreparaAgenda(db::RowSet& rs, int origem, const Filtro& f, int empresa)
+void PreparaAgenda(db::RowSet& rs, int origem, const Filtro& f)
 {
     rs.close();
     rs.clearParams();
-    rs.setSql(SqlAgenda(origem, f, empresa));
+    rs.setSql(SqlAgenda(origem, f));
     AgendaSql::CamposAgenda(rs);
 }
 

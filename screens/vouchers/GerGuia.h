@@ -53,14 +53,14 @@ struct Filtro {
 Filtro LeFiltro(int origem, const Chamador& chamador);
 
 // The caller's free slots: active, starting now or later, no item of a voucher
-// that is not cancelled on them, at an address of the company, of a partner
-// that has an active price for one of the services; each slot once, soonest
+// that is not cancelled on them, at any address of the partner whatever its
+// company, of a partner that has an active price for one of the services; each slot once, soonest
 // first. A quote matches the price's physician with the slot's; a clinic case
 // takes the partner's price whatever its physician, and the slot's second
 // physician must be the case's. An origin outside 0-2 adds no filter.
-QString SqlAgenda(int origem, const Filtro& f, int empresa);
+QString SqlAgenda(int origem, const Filtro& f);
 // The list's row set: statement set and fields declared, not opened.
-void PreparaAgenda(db::RowSet& rs, int origem, const Filtro& f, int empresa);
+void PreparaAgenda(db::RowSet& rs, int origem, const Filtro& f);
 
 // The availability-entry origin (vOrigAge) for a caller's origin; -1 for an
 // origin outside 0-2 (vOrigAge is then left as it is).

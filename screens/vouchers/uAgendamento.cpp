@@ -10,6 +10,7 @@
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ValueLabel.h"
 
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -49,10 +50,11 @@ QLabel* titulo(const QString& texto, QWidget* parent)
     return l;
 }
 
-QLabel* valorCabecalho(const QString& nome, QWidget* parent)
+QLabel* valorCabecalho(const QString& nome, const QString& legenda, QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(nome);
+    ui::valueLabel(l, legenda);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont f = l->font();
     f.setBold(true);
@@ -82,10 +84,10 @@ TfAgendamento::TfAgendamento(QWidget* parent) : Form(parent)
     cabecalho->setObjectName(QStringLiteral("Panel1"));
     cabecalho->setStyleSheet(QStringLiteral(
         "#Panel1 { background: #f3f6fa; border-bottom: 1px solid #d5dde8; }"));
-    lbProcedimento = valorCabecalho(QStringLiteral("lbProcedimento"), cabecalho);
-    lbParceiro = valorCabecalho(QStringLiteral("lbParceiro"), cabecalho);
-    lbValor = valorCabecalho(QStringLiteral("lbValor"), cabecalho);
-    lbAgendamento = valorCabecalho(QStringLiteral("lbAgendamento"), cabecalho);
+    lbProcedimento = valorCabecalho(QStringLiteral("lbProcedimento"), QStringLiteral("Procedimento"), cabecalho);
+    lbParceiro = valorCabecalho(QStringLiteral("lbParceiro"), QStringLiteral("Parceiro"), cabecalho);
+    lbValor = valorCabecalho(QStringLiteral("lbValor"), QStringLiteral("Valor"), cabecalho);
+    lbAgendamento = valorCabecalho(QStringLiteral("lbAgendamento"), QStringLiteral("Agendamento"), cabecalho);
     auto* gc = new QGridLayout(cabecalho);
     gc->setContentsMargins(12, 8, 12, 8);
     gc->setHorizontalSpacing(10);
@@ -295,7 +297,7 @@ void TfAgendamento::abreAgenda()
     const bool linha = temLinhas(cdsParceiro);
     AgendaSql::PreparaAgenda(cdsAgenda, linha ? cdsParceiro.asInt(QStringLiteral("servico")) : 0,
                              linha ? cdsParceiro.asInt(QStringLiteral("parceiro")) : 0,
-                             linha ? cdsParceiro.asInt(QStringLiteral("medico")) : 0, m_empresa);
+                             linha ? cdsParceiro.asInt(QStringLiteral("medico")) : 0);
     cdsAgenda.open();
 }
 

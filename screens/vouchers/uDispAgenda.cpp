@@ -3,6 +3,7 @@
 #include "core/dCon.h"
 #include "screens/vouchers/DispAgenda.h"
 #include "ui/Dialogs.h"
+#include "ui/ValueLabel.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,12 +30,14 @@ TfDispAgenda::TfDispAgenda(QWidget* parent) : Form(parent)
     titulo->setFont(ft);
     lbParceiro = new QLabel(this);
     lbParceiro->setObjectName(QStringLiteral("lbParceiro"));
+    ui::valueLabel(lbParceiro, QStringLiteral("Parceiro"));
     lbParceiro->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont fp = lbParceiro->font();
     fp.setBold(true);
     lbParceiro->setFont(fp);
     lbTelefone = new QLabel(this);
     lbTelefone->setObjectName(QStringLiteral("lbTelefone"));
+    ui::valueLabel(lbTelefone, QStringLiteral("Telefone"));
     lbTelefone->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbTelefone->setStyleSheet(QStringLiteral("color: #555;"));
 
@@ -117,7 +120,7 @@ void TfDispAgenda::FormShow()
 
     sdsEndParc.setConnection(&dmCon->SQLConexao);
     sdsEndParc.close();
-    sdsEndParc.setSql(DispAgenda::SqlEnderecos(vIDParceiro, dmCon->vEmpUser));
+    sdsEndParc.setSql(DispAgenda::SqlEnderecos(vIDParceiro));
     sdsEndParc.open();
     JvDBLookupCombo1->clear();
     for (int r = 0; r < sdsEndParc.rowCount(); ++r)

@@ -15,6 +15,7 @@
 #include "screens/vouchers/uPagFicha.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
+#include "ui/ValueLabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,11 +40,11 @@ using TelaFicha::ehEnter;
 using TelaFicha::moeda;
 using TelaFicha::rotulo;
 
-QLabel* valor(const char* nome, const QString& acessivel, QWidget* parent)
+QLabel* valor(const char* nome, const QString& legenda, QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(nome));
-    l->setAccessibleName(acessivel);
+    ui::valueLabel(l, legenda);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
@@ -181,7 +182,8 @@ TfFicha::TfFicha(QWidget* parent) : Form(parent)
 
     lbNome = valor("lbNome", QStringLiteral("Nome do cliente"), topo);
     lbCarteira = valor("lbCarteira", QStringLiteral("Carteirinha do cliente"), topo);
-    lbPedido = valor("lbPedido", QStringLiteral("Pedido"), topo);
+    // Its text names itself ("Pedido 1.35", or the printout under way).
+    lbPedido = valor("lbPedido", QString(), topo);
     {
         QFont f = lbPedido->font();
         f.setBold(true);
@@ -331,6 +333,7 @@ void TfFicha::FormShow()
     if (!dmCon->sdsServico.isActive()) dmCon->sdsServico.open();
     sdsCliente.close();
     m_carteiraBuscada.clear();
+    m_saidaPendente = false;
     FechaParceiro();
 
     vAbreAge = true;
@@ -420,6 +423,7 @@ void TfFicha::FormClose()
     for (db::RowSet* rs : {&cdsPagamento, &sdsPlanPag, &cdsCad, &cdsICad, &sdsCliente, &sdsParceiro, &sdsAgenda})
         rs->close();
     m_carteiraBuscada.clear();
+    m_saidaPendente = false;
     mostraCliente();
     mostraParceiro();
     if (!dmCon->vDirCOL.isEmpty()) JvDBGrid1->saveLayout(dmCon->vDirCOL + QString::fromLatin1(ArquivoLayout));
@@ -463,11 +467,13 @@ bool TfFicha::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == JvDBComboEdit1 && event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Switching to another window or a popup is not leaving the box.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            QMetaObject::invokeMethod(this, [this] {
-                if (isVisible() && cdsCad.isActive()) guarded([this] { JvDBComboEdit1Exit(); });
-            }, Qt::QueuedConnection);
+        // Switching to another window or a popup is not leaving the box. The
+        // lookup runs after the focus change; a button clicked meanwhile
+        // runs it first (SaidaCarteira), and then it is not run again.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_saidaPendente = true;
+            QMetaObject::invokeMethod(this, [this] { guarded([this] { SaidaCarteira(); }); }, Qt::QueuedConnection);
+        }
     }
     return Form::eventFilter(watched, event);
 }
@@ -477,6 +483,16 @@ bool TfFicha::eventFilter(QObject* watched, QEvent* event)
 void TfFicha::JvDBComboEdit1Exit()
 {
     BuscaCliente();
+}
+
+// The lookup of a card box that was left, once; false when it refused the card
+// (its message shown, the cursor back in the box).
+bool TfFicha::SaidaCarteira()
+{
+    if (!m_saidaPendente) return true;
+    m_saidaPendente = false;
+    if (!isVisible() || !cdsCad.isActive()) return true;
+    return BuscaCliente() || m_carteiraBuscada.isEmpty();
 }
 
 bool TfFicha::BuscaCliente()
@@ -569,6 +585,8 @@ void TfFicha::TotalizaItens()
 
 void TfFicha::btAgendamentoClick()
 {
+    // Clicked right out of the card box: a card that found nobody stops here.
+    if (!SaidaCarteira()) return;
     if (vAbreAge) {
         // Nothing chosen unless the scheduling screen says otherwise.
         dmCon->vIDAgenda = -1;
@@ -771,8 +789,10 @@ void TfFicha::recusa(const EmissaoFicha::Recusa& r)
 void TfFicha::btConcluirClick()
 {
     if (!btConcluir->isEnabled()) return;
-    // A card typed but not looked up yet (the box was never left).
-    if (cdsCad.asString(QStringLiteral("carteira")).trimmed() != m_carteiraBuscada) {
+    // A card typed but not looked up yet (the box was never left, or was left
+    // for this button): looked up once, one message when it finds nobody.
+    if (m_saidaPendente || cdsCad.asString(QStringLiteral("carteira")).trimmed() != m_carteiraBuscada) {
+        m_saidaPendente = false;
         if (!BuscaCliente() && !m_carteiraBuscada.isEmpty()) return;
     }
     if (auto r = EmissaoFicha::Verifica(dmCon->SQLConexao, pedidoDe(Voucher()))) return recusa(*r);

@@ -126,7 +126,9 @@ private:
     void mostraCliente();
     void mostraParceiro();
     void recusa(const EmissaoFicha::Recusa& r);
+    bool SaidaCarteira();
     QString m_carteiraBuscada;   // the card of the last lookup
+    bool m_saidaPendente = false;   // the card box was left and its lookup has not run yet
     int m_pedido = 0;            // the order this voucher is made from (0: none)
 };
 

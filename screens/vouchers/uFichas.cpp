@@ -2,6 +2,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ValueLabel.h"
 #include "core/dCon.h"
 #include "report/ReportEngine.h"
 #include "screens/vouchers/ImpressaoFicha.h"
@@ -76,6 +77,7 @@ TfFichas::TfFichas(QWidget* parent) : TfPesqCliente(QString::fromLatin1(ArquivoL
 
     lbNomRel = new QLabel(Panel1);
     lbNomRel->setObjectName(QStringLiteral("lbNomRel"));
+    ui::valueLabel(lbNomRel, QStringLiteral("Imprimindo"));
     lbNomRel->setStyleSheet(QStringLiteral("font-weight: bold; color: #1f4e79;"));
     lbNomRel->setVisible(false);
     loPesquisa->addWidget(lbNomRel, 2, 2, Qt::AlignLeft);

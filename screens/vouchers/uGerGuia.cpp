@@ -8,6 +8,7 @@
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/ValueLabel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,6 +65,7 @@ TfGerGuia::TfGerGuia(QWidget* parent) : Form(parent)
     titulo->setFont(ft);
     lbParceiro = new QLabel(this);
     lbParceiro->setObjectName(QStringLiteral("lbParceiro"));
+    ui::valueLabel(lbParceiro, QStringLiteral("Parceiro"));
     lbParceiro->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbParceiro->setStyleSheet(QStringLiteral("color: #555;"));
 
@@ -141,8 +143,7 @@ void TfGerGuia::abreAgenda()
 {
     const int origem = dmCon->vOrigGerVoucher;
     const GerGuia::Chamador* c = GerGuia::ChamadorDe(origem);
-    GerGuia::PreparaAgenda(sdsAgenda, origem, c ? GerGuia::LeFiltro(origem, *c) : GerGuia::Filtro{},
-                           dmCon->vEmpUser);
+    GerGuia::PreparaAgenda(sdsAgenda, origem, c ? GerGuia::LeFiltro(origem, *c) : GerGuia::Filtro{});
     sdsAgenda.open();
     const db::RowSet* exibicao = c ? c->linhaExibicao() : nullptr;
     lbParceiro->setText(exibicao && exibicao->isActive() && exibicao->current() >= 0

@@ -10,6 +10,7 @@
 #include "screens/vouchers/uFicha.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
+#include "ui/ValueLabel.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -73,10 +74,10 @@ TfPagFicha::TfPagFicha(QWidget* parent) : Form(parent)
     auto* baixo = new QWidget(this);
     lbTotal = new QLabel(baixo);
     lbTotal->setObjectName(QStringLiteral("lbTotal"));
-    lbTotal->setAccessibleName(QStringLiteral("Total"));
+    ui::valueLabel(lbTotal, QStringLiteral("Total"));
     lbRecebido = new QLabel(baixo);
     lbRecebido->setObjectName(QStringLiteral("lbRecebido"));
-    lbRecebido->setAccessibleName(QStringLiteral("Valor Recebido"));
+    ui::valueLabel(lbRecebido, QStringLiteral("Valor Recebido"));
     for (QLabel* l : {lbTotal, lbRecebido}) {
         QFont f = l->font();
         f.setBold(true);

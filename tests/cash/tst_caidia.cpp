@@ -1,6 +1,7 @@
 // The daily cash summary against a small fixture: two users of one company
 // with an open period each, a third with none, vouchers before and after the
 // opening, a cancelled one, payments in cash and on credit, a closed period.
+#include "support/Spoken.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
@@ -160,11 +161,13 @@ private slots:
         dm->vIdUser = 6;
         fCaiDia->show();
         QCOMPARE(fCaiDia->lbSaldoAtual->text(), QStringLiteral("R$ 15,00"));
+        QCOMPARE(spokenName(fCaiDia->lbSaldoAtual), QStringLiteral("Saldo Atual: R$ 15,00"));
         dm->SQLConexao.exec(QStringLiteral(
             "insert into fluxocaixa (id, empresa, tpcaixa, caixa, dthlanc, lancamento, historico, tipo, valor, tiplanc)"
             " values (100,1,1,3,'2024-05-10 13:00:00','60001','FICHA 60001','C',1000,0)"));
         fCaiDia->SpeedButton1->click();
         QCOMPARE(fCaiDia->lbSaldoAtual->text(), QStringLiteral("R$ 1.015,00"));
+        QCOMPARE(spokenName(fCaiDia->lbSaldoAtual), QStringLiteral("Saldo Atual: R$ 1.015,00"));
         QCOMPARE(fCaiDia->SpeedButton1->accessibleName(), QStringLiteral("Atualizar"));
         dm->SQLConexao.exec(QStringLiteral("delete from fluxocaixa where id = 100 and empresa = 1"));
         fCaiDia->close();

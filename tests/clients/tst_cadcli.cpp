@@ -4,6 +4,7 @@
 // cancelling and closing.
 #include "support/FakeHttpServer.h"
 #include "support/ModalDriver.h"
+#include "support/Spoken.h"
 #include "support/OtherWorkstation.h"
 #include "support/Sql.h"
 #include "support/FaultProxy.h"
@@ -221,6 +222,7 @@ private slots:
                             "values (900, 1, 3, 'RUA VELHA', '1', 'RECIFE', 'PE')");
         noCadastro(QStringLiteral("VANESSA ANDRADE SILVA"), [&](TfCadCli* f) {
             QCOMPARE(f->DBText1->text(), a->value(2).toString());
+            QCOMPARE(spokenName(f->DBText1), QStringLiteral("Carteirinha: ") + a->value(2).toString());
             QCOMPARE(f->cdsEnde.rowCount(), 2);        // the stored addresses, newest first
             QCOMPARE(f->cdsEnde.value(0, "id").toInt(), 900);
             Dialogs::queueAnswer(true);

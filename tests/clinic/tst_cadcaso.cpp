@@ -2,6 +2,7 @@
 // the card field, the item editor following the type, the amounts typed the
 // Brazilian way, the totals, the save and its refusals, closing, the lock once
 // a voucher exists, and the search panel.
+#include "support/Spoken.h"
 #include "support/TestApp.h"
 #include "clinic/Cadastros.h"
 
@@ -132,6 +133,7 @@ private slots:
         noCadastro(fCliMed, true, [&](TfCadCliCaso* f) {
             QCOMPARE(QApplication::focusWidget(), f->JvDBComboEdit1);
             QCOMPARE(f->Label6->text(), QStringLiteral("CLÍNICA SÃO LUCAS"));
+            QCOMPARE(spokenName(f->Label6), QStringLiteral("Nome do parceiro: CLÍNICA SÃO LUCAS"));
             QVERIFY(!f->btGerarGuia->isEnabled());
             QVERIFY(f->btSalvar->isEnabled());
             QCOMPARE(editor(f), QString());
@@ -145,6 +147,7 @@ private slots:
             digita(f->JvDBComboEdit1, "1000000abc01001");
             QTest::keyClick(f->JvDBComboEdit1, Qt::Key_Return);
             QCOMPARE(f->DBText3->text(), QStringLiteral("MARIA JOSE DA SILVA"));
+            QCOMPARE(spokenName(f->DBText3), QStringLiteral("Nome: MARIA JOSE DA SILVA"));
             QCOMPARE(QApplication::focusWidget(), f->DBRadioGroup1->buttons()[0]);
 
             f->btSalvar->click();
@@ -171,6 +174,7 @@ private slots:
             f->btSItem->click();
             QVERIFY(!f->cdsItem.isEditing());
             QCOMPARE(f->DBText1->text(), QStringLiteral("1.800,00"));
+            QCOMPARE(spokenName(f->DBText1), QStringLiteral("Total: 1.800,00"));
 
             // A service chosen after an amount was typed keeps the amount.
             novoItem(f, 0);

@@ -289,10 +289,14 @@ private slots:
 
     void observacao()
     {
-        QCOMPARE(VoucherCaso::Observacao(Medica(), QDate(2026, 12, 1), QDate(2026, 12, 5)),
+        const QDateTime dia1 = QDate(2026, 12, 1).startOfDay(), dia5 = QDate(2026, 12, 5).startOfDay();
+        QCOMPARE(VoucherCaso::Observacao(Medica(), dia1, dia5),
                  QStringLiteral("Data do Internamento: 01/12/2026 - Data da Alta: 05/12/2026"));
-        QCOMPARE(VoucherCaso::Observacao(Cirurgica(), QDate(2026, 12, 1), QDate(2026, 12, 5)),
+        QCOMPARE(VoucherCaso::Observacao(Cirurgica(), dia1, dia5),
                  QStringLiteral("Data do Internamento: 01/12/2026 - Data prevista da Alta: 05/12/2026"));
+        // A time that is not midnight follows its date, to the second.
+        QCOMPARE(VoucherCaso::Observacao(Medica(), dia1.addSecs(10 * 3600), dia5.addSecs(14 * 3600 + 30 * 60 + 1)),
+                 QStringLiteral("Data do Internamento: 01/12/2026 10:00:00 - Data da Alta: 05/12/2026 14:30:01"));
     }
 
     // The partner check: the clinic sells the service at the company's address.

@@ -53,7 +53,7 @@ INSERT INTO iclimed (id, climed, empresa, tipo, descricao, medico, medico2, serv
   (1, 1, 1, 0, 'HONORÁRIOS MÉDICOS', 8, 81, 1154, 500.00), (2, 1, 1, 1, 'MEDICAMENTO', NULL, NULL, NULL, 120.50),
   (3, 1, 1, 2, 'DESPESAS HOSPITALARES', NULL, NULL, NULL, 80.00), (4, 1, 1, 4, 'OUTROS PARCEIRO', NULL, NULL, NULL, 30.00);
 INSERT INTO clicir (id, empresa, parceiro, cliente, empcliente, tipo, dtint, dtalta, total, medico, medico2, servico) VALUES
-  (1, 1, 71, 1, 1, 0, '2026-12-01', '2026-12-03', 4200.00, 8, 81, 2002);
+  (1, 1, 71, 1, 1, 0, '2026-12-01 10:00:00', '2026-12-03 14:30:00', 4200.00, 8, 81, 2002);
 INSERT INTO iclicir (id, clicir, empresa, tipo, descricao, valor) VALUES
   (1, 1, 1, 0, 'CLÍNICA', 1000.00), (2, 1, 1, 3, 'CIRURGIÃO', 2500.00), (3, 1, 1, 2, 'ANESTESISTA', 700.00);
 )";
@@ -228,7 +228,8 @@ private slots:
     }
 
     // The surgical case: its procedure as the service, 3 200.00 + 1 000.00,
-    // added to a voucher that already holds an item of another slot.
+    // added to a voucher that already holds an item of another slot; its dates
+    // carry a time of day, which the remarks show and the save keeps.
     void cirurgicoEmVoucherAberto()
     {
         AbreForm(fFicha);
@@ -253,8 +254,10 @@ private slots:
                                                 "301|71|8|81|2002|3.200,00|1.000,00|4.200,00"));
         QCOMPARE(fFicha->cdsCad.value("total").value<db::Currency>().format(), QStringLiteral("4.301,00"));
         QCOMPARE(fFicha->DBMemo1->toPlainText(),
-                 QStringLiteral("Data do Internamento: 01/12/2026 - Data prevista da Alta: 03/12/2026"));
+                 QStringLiteral("Data do Internamento: 01/12/2026 10:00:00 - Data prevista da Alta: 03/12/2026 14:30:00"));
         QVERIFY(!fCliCir->isVisible());
+        QCOMPARE(um("select concat_ws('|', dtint, dtalta) from clicir where id = 1"),
+                 QStringLiteral("2026-12-01 10:00:00|2026-12-03 14:30:00"));
     }
 };
 

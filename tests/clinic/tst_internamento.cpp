@@ -3,6 +3,7 @@
 // fails, the connection cut at each command), then the list and the record
 // window driven offscreen.
 #include "support/FaultProxy.h"
+#include "support/Spoken.h"
 #include "support/TestApp.h"
 #include "clinic/Cadastros.h"
 
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -397,6 +399,10 @@ private slots:
 
         // Closing with Yes drops what was typed.
         noCadastro(false, [&](TfCadInternamento* f) {
+            // The stamps are read with their captions.
+            auto* alteracao = f->findChild<QLabel*>(QStringLiteral("lbNUsuAlt"));
+            QVERIFY(alteracao);
+            QCOMPARE(spokenName(alteracao), QStringLiteral("Usuário Alteração: Juliana Costa"));
             digita(f->DBEdit8, "viuvo");
             Dialogs::queueAnswer(true);
             QTest::keyClick(f, Qt::Key_Escape);

@@ -1,6 +1,7 @@
 // The pharmacy windows driven offscreen as the counter uses them: the list of
 // hand-outs (opening, search, delete), a hand-out typed in its window and
 // saved, the refusals, closing, and the pharmacy-only workstation.
+#include "support/Spoken.h"
 #include "support/TestApp.h"
 
 #include "core/IniFile.h"
@@ -212,9 +213,11 @@ private slots:
             cartao(f, QStringLiteral("1002abc00300001"));
             QCOMPARE(f->JvDBComboEdit1->text(), QStringLiteral("100200300001"));
             QCOMPARE(f->lbNome->text(), QStringLiteral("JOANA DARC SILVA"));
+            QCOMPARE(spokenName(f->lbNome), QStringLiteral("Nome: JOANA DARC SILVA"));
             QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->btNItem));
             item(f, QStringLiteral("DIP"), 3);
             QCOMPARE(f->lbUnidade->text(), QStringLiteral("COMPRIMIDO"));
+            QCOMPARE(spokenName(f->lbUnidade), QStringLiteral("Unidade: COMPRIMIDO"));
             item(f, QStringLiteral("DIP"), 2);
             item(f, QStringLiteral("AMOX"), 4);
             QCOMPARE(f->cdsItem.rowCount(), 3);

@@ -5,7 +5,8 @@
 --         its future slot is held only by a cancelled voucher.
 --   GAMA  offers 12 and 7 but has addresses in company 2 only.
 --   DELTA offers 12 itself (95 + 5) and 12 (120 + 12) and 7 (60 + 6) through DR UM;
---         never attended; its own future slot is at a company-2 address, DR UM's at company 1.
+--         never attended; its own future slot is at a company-2 address, DR UM's at company 1;
+--         its own past slot is at company 1.
 --   Service 40 has an inactive price only.
 INSERT INTO servico (id, empresa, procedimento, descricao) VALUES
   (7, 1, 'GLIC', 'GLICEMIA'), (12, 1, 'HEMO', 'HEMOGRAMA COMPLETO'), (20, 1, 'URINA', 'URINA TIPO I'),

@@ -50,15 +50,15 @@ private slots:
         QTest::newRow("sem linhas") << QList<int>{} << QStringList{};
         // ALFA is the worked example: 110 x 2 + 55, three lines, each price once in
         // valor and comissao, and its two company addresses do not double anything.
-        // BETA's only slot is held by a cancelled voucher: "SIM". DELTA's own slot is
-        // at another company's address, its past one does not count: "NÃO".
+        // BETA's only slot is held by a cancelled voucher: "SIM". DELTA's own future
+        // slot is at another company's address and counts all the same: "SIM".
         QTest::newRow("12, 7, 12") << QList<int>{12, 7, 12}
-                                   << QStringList{"CLINICA DELTA|200|2|95|5|NÃO",
+                                   << QStringList{"CLINICA DELTA|200|2|95|5|SIM",
                                                   "CLINICA DELTA - DR UM|330|3|180|18|SIM",
                                                   "CLINICA BETA|198|2|90|9|SIM",
                                                   "CLINICA ALFA|275|3|150|15|NÃO"};
         QTest::newRow("12, 12, 12") << QList<int>{12, 12, 12}
-                                    << QStringList{"CLINICA DELTA|300|3|95|5|NÃO",
+                                    << QStringList{"CLINICA DELTA|300|3|95|5|SIM",
                                                    "CLINICA DELTA - DR UM|396|3|120|12|SIM",
                                                    "CLINICA BETA|297|3|90|9|SIM",
                                                    "CLINICA ALFA|330|3|100|10|NÃO"};

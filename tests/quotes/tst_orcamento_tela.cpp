@@ -1,6 +1,7 @@
 // The quote builder and its save and open windows, driven offscreen as the
 // clerk uses them: lines and partners, the orange rows, the voucher made
 // through the slot chooser, the closing question, saving and reopening.
+#include "support/Spoken.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
@@ -138,8 +139,11 @@ private slots:
         QCOMPARE(coluna(f->cdsProc, "id"), (QStringList{"12", "7", "12"}));
         QCOMPARE(f->vFiltro, QStringLiteral("'12','7','12'"));
         QCOMPARE(f->lbTotal->text(), QStringLiteral("3"));
+        QCOMPARE(spokenName(f->lbTotal), QStringLiteral("Total Serviços: 3"));
         QCOMPARE(coluna(f->sdsMedico, "nome"), (QStringList{"CLINICA DELTA", "CLINICA DELTA - DR UM", "CLINICA BETA", "CLINICA ALFA"}));
         QCOMPARE(coluna(f->sdsMedico, "total"), (QStringList{"200", "330", "198", "275"}));
+        // DELTA's own free slot is at an address of another company: it is free all the same.
+        QCOMPARE(coluna(f->sdsMedico, "agdisponivel"), (QStringList{"SIM", "SIM", "SIM", "NÃO"}));
         QCOMPARE((QList<bool>{laranja(f, 0), laranja(f, 1), laranja(f, 2), laranja(f, 3)}), (QList<bool>{true, false, true, false}));
 
         busca(f, QStringLiteral("nada disso"));
@@ -268,6 +272,8 @@ private slots:
             QTest::keyClicks(s->JvDBComboEdit1, QStringLiteral("C001"));
             QTest::keyClick(s->JvDBComboEdit1, Qt::Key_Return);
             QCOMPARE(s->lbNome->text(), QStringLiteral("ANA SOUZA"));
+            QCOMPARE(spokenName(s->lbNome), QStringLiteral("Nome: ANA SOUZA"));
+            QCOMPARE(spokenName(s->lbCarteira), QStringLiteral("Carteirinha: C001"));
             QCOMPARE(QApplication::focusWidget(), s->DBEdit1);
             QTest::keyClick(s->DBEdit1, Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), s->btConcluir);

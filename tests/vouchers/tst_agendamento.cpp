@@ -1,5 +1,6 @@
 // The scheduling chooser and availability entry through their windows, driven
 // offscreen as the voucher screen and the clerk use them.
+#include "support/Spoken.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
@@ -143,6 +144,8 @@ private slots:
             QVERIFY(vaiPara(f->cdsParceiro, 6, 1));
             QCOMPARE(f->lbParceiro->text(), QStringLiteral("CLINICA ZETA - DR JOAO"));
             QCOMPARE(f->lbValor->text(), QStringLiteral("150,01"));
+            QCOMPARE(spokenName(f->lbParceiro), QStringLiteral("Parceiro: CLINICA ZETA - DR JOAO"));
+            QVERIFY(spokenTexts(f).contains(QStringLiteral("Valor: 150,01")));
 
             QTest::keyClick(f->grParceiro, Qt::Key_Return);
             QCOMPARE(f->PageControl1->currentWidget(), f->TabSheet3);
@@ -154,6 +157,24 @@ private slots:
         });
         QVERIFY(Dialogs::messages().isEmpty());
         QCOMPARE(estado(), QStringLiteral("108|6|1|10|120.01|30|150.01"));
+    }
+
+    // A partner's free slots at its addresses of every company, the one
+    // registered for another branch too, and each can be confirmed.
+    void horariosDeTodasAsEmpresas()
+    {
+        naJanela([&](TfAgendamento* f) {
+            busca(f, QStringLiteral("CARDIO"));
+            f->btProximo->click();
+            QVERIFY(vaiPara(f->cdsParceiro, 1, 0));
+            f->btProximo->click();
+            QCOMPARE(coluna(f->cdsAgenda, "id"), (QStringList{"102", "101", "107"}));
+            QCOMPARE(coluna(f->cdsAgenda, "cidade"), (QStringList{"SALVADOR", "SALVADOR", "FEIRA DE SANTANA"}));
+            QVERIFY(f->cdsAgenda.setCurrent(2));
+            f->btSalvar->click();
+        });
+        QVERIFY(Dialogs::messages().isEmpty());
+        QCOMPARE(dm->vIDAgenda, 107);
     }
 
     // Leaving without confirming hands back nothing, whatever an earlier showing chose.
@@ -340,6 +361,8 @@ private slots:
             QCOMPARE(d->windowTitle(), QStringLiteral("Disponibilizar Agenda do Parceiro"));
             QCOMPARE(d->lbParceiro->text(), QStringLiteral("CLINICA ALFA"));
             QCOMPARE(d->lbTelefone->text(), QStringLiteral("(71) 1111-1111"));
+            QCOMPARE(spokenName(d->lbParceiro), QStringLiteral("Parceiro: CLINICA ALFA"));
+            QCOMPARE(spokenName(d->lbTelefone), QStringLiteral("Telefone: (71) 1111-1111"));
             QCOMPARE(d->vIDParceiro, 1);
             QCOMPARE(d->vIDMedico, 0);
             QCOMPARE(d->JvDateTimePicker1->date(), agora.date());
@@ -347,8 +370,10 @@ private slots:
             const int minutos = d->JvTimeEdit1->time().secsTo(agora.time().addSecs(240 * 60)) / 60;
             QVERIFY2(qAbs(minutos) <= 1, qPrintable(d->JvTimeEdit1->time().toString()));
             QCOMPARE(QApplication::focusWidget(), d->JvDateTimePicker1);
-            // Only the addresses the company may book.
-            QCOMPARE(d->JvDBLookupCombo1->count(), 1);
+            // Every address of the partner, that of company 2 too.
+            QCOMPARE(d->JvDBLookupCombo1->count(), 2);
+            QCOMPARE(d->JvDBLookupCombo1->itemText(1),
+                     QStringLiteral("RUA A2, Nº 12, CENTRO, FEIRA DE SANTANA-BA Ref.: TERREO"));
             QCOMPARE(d->JvDBLookupCombo1->currentIndex(), -1);
 
             criado = QDateTime(agora.date().addDays(1), QTime(9, 0));

@@ -186,28 +186,26 @@ private slots:
         QTest::addColumn<int>("servico");
         QTest::addColumn<int>("parceiro");
         QTest::addColumn<int>("medico");
-        QTest::addColumn<int>("empresa");
         QTest::addColumn<QStringList>("ids");
-        // Soonest first; not 103 (past), 104 (inactive), 105 (item of a cancelled
-        // voucher), 106 (item of a live voucher), 107 (another company's address).
-        QTest::newRow("parceiro 1") << 10 << 1 << 0 << 1 << QStringList{"102", "101"};
-        QTest::newRow("outra empresa") << 10 << 1 << 0 << 2 << QStringList{"107"};
-        QTest::newRow("medico do parceiro") << 10 << 6 << 1 << 1 << QStringList{"108"};
-        QTest::newRow("outro medico") << 10 << 6 << 2 << 1 << QStringList{"109"};
-        QTest::newRow("medico sem preco do parceiro") << 10 << 6 << 0 << 1 << QStringList{};
-        QTest::newRow("preco inativo") << 10 << 2 << 3 << 1 << QStringList{};
-        QTest::newRow("outro servico do parceiro") << 11 << 1 << 0 << 1 << QStringList{"102", "101"};
-        QTest::newRow("servico que o parceiro nao faz") << 12 << 1 << 0 << 1 << QStringList{};
+        // Soonest first, at the partner's addresses of every company (107 is at
+        // company 2's); not 103 (past), 104 (inactive), 105 (item of a cancelled
+        // voucher), 106 (item of a live voucher).
+        QTest::newRow("parceiro 1") << 10 << 1 << 0 << QStringList{"102", "101", "107"};
+        QTest::newRow("medico do parceiro") << 10 << 6 << 1 << QStringList{"108"};
+        QTest::newRow("outro medico") << 10 << 6 << 2 << QStringList{"109"};
+        QTest::newRow("medico sem preco do parceiro") << 10 << 6 << 0 << QStringList{};
+        QTest::newRow("preco inativo") << 10 << 2 << 3 << QStringList{};
+        QTest::newRow("outro servico do parceiro") << 11 << 1 << 0 << QStringList{"102", "101", "107"};
+        QTest::newRow("servico que o parceiro nao faz") << 12 << 1 << 0 << QStringList{};
     }
     void agenda()
     {
         QFETCH(int, servico);
         QFETCH(int, parceiro);
         QFETCH(int, medico);
-        QFETCH(int, empresa);
         QFETCH(QStringList, ids);
         db::RowSet rs(conn.get());
-        AgendaSql::PreparaAgenda(rs, servico, parceiro, medico, empresa);
+        AgendaSql::PreparaAgenda(rs, servico, parceiro, medico);
         rs.open();
         QStringList obtido;
         for (int r = 0; r < rs.rowCount(); ++r) obtido << rs.value(r, QStringLiteral("id")).toString();
@@ -218,7 +216,7 @@ private slots:
     void agenda_colunas()
     {
         db::RowSet rs(conn.get());
-        AgendaSql::PreparaAgenda(rs, 10, 6, 1, 1);
+        AgendaSql::PreparaAgenda(rs, 10, 6, 1);
         rs.open();
         QCOMPARE(rs.rowCount(), 1);
         QCOMPARE(rs.asCurrency("valor"), reais("120.005"));
@@ -370,10 +368,12 @@ private slots:
 
     void enderecos()
     {
-        QCOMPARE(linhas(DispAgenda::SqlEnderecos(1, 1), {"id", "nendereco"}),
-                 QStringList{"1|RUA A, Nº 10, CENTRO, SALVADOR-BA Ref.: SALA 1"});
-        QCOMPARE(linhas(DispAgenda::SqlEnderecos(5, 1), {"id"}), (QStringList{"5", "6"}));
-        QCOMPARE(linhas(DispAgenda::SqlEnderecos(1, 2), {"id"}), QStringList{"8"});
+        // Every address of the partner, whatever company it is registered for.
+        QCOMPARE(linhas(DispAgenda::SqlEnderecos(1), {"id", "nendereco"}),
+                 (QStringList{"1|RUA A, Nº 10, CENTRO, SALVADOR-BA Ref.: SALA 1",
+                              "8|RUA A2, Nº 12, CENTRO, FEIRA DE SANTANA-BA Ref.: TERREO"}));
+        QCOMPARE(linhas(DispAgenda::SqlEnderecos(5), {"id"}), (QStringList{"5", "6"}));
+        QCOMPARE(linhas(DispAgenda::SqlEnderecos(4), {"id"}), QStringList{"4"});
     }
 
     // The next id over the whole table, written bare; a clash takes the next one.

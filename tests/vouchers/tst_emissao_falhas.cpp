@@ -23,19 +23,21 @@ namespace {
 // Company 1, user 5 with an open register (period 4). Partner 10 at address
 // 100 offers service 20 (80,00 + 20,00); slots 1000-1003 in the future. Plan 1
 // is cash, plan 2 two instalments. Order 35 is open for slot 1000; client 7
-// has medical case 8.
+// has medical case 8. Address 300 of partner 10 is registered for company 3,
+// with slot 1005.
 const char* const Cenario = R"SQL(
-insert into empresa (id, nome) values (1, 'MATRIZ');
+insert into empresa (id, nome) values (1, 'MATRIZ'), (2, 'FILIAL'), (3, 'LABORATORIO');
 insert into login (id, empresa, nome, login) values (5, 1, 'ANA', 'ana');
 insert into cliente (id, empresa, nome, carteira, sexo) values (7, 1, 'MARIA DA SILVA', '555000007001', 'F');
 insert into parceiro (id, nome, telefone) values (10, 'LABORATORIO CENTRAL', '3333-0000');
 insert into pendereco (id, parceiro, empresa, logradouro, numero, bairro, cidade, uf)
-  values (100, 10, 1, 'RUA A', '10', 'CENTRO', 'RECIFE', 'PE');
+  values (100, 10, 1, 'RUA A', '10', 'CENTRO', 'RECIFE', 'PE'),
+         (300, 10, 3, 'RUA C', '30', 'CENTRO', 'OLINDA', 'PE');
 insert into servico (id, empresa, procedimento, descricao) values (20, 1, 'HEMO', 'HEMOGRAMA');
 insert into pservico (id, parceiro, servico, medico, valor, comissao, status) values (1, 10, 20, 0, 80, 20, 1);
 insert into agenda (id, parceiro, medico, dthinicial, endereco, status) values
   (1000, 10, 0, '2031-06-02 08:00:00', 100, 1), (1001, 10, 0, '2031-06-02 08:30:00', 100, 1),
-  (1003, 10, 0, '2031-06-02 09:30:00', 100, 1);
+  (1003, 10, 0, '2031-06-02 09:30:00', 100, 1), (1005, 10, 0, '2031-06-03 10:00:00', 300, 1);
 insert into caixas (id, empresa, usuario, dthabertura, status) values (4, 1, 5, now(), 0);
 insert into planopag (id, empresa, nome) values (1, 1, 'DINHEIRO'), (2, 1, 'CARTAO 2X');
 insert into pplanopag (id, plano, empresa, intervalo) values (10, 2, 1, 60), (11, 2, 1, 30);
@@ -135,6 +137,41 @@ private slots:
                                        "join atendimento a on a.codbarras = f.lancamento")),
                  QStringList({"1"}));
         QCOMPARE(linhas(QStringLiteral("select count(*), min(id), max(id) from logsync")), QStringList({"3|1|3"}));
+        QCOMPARE(journalGap(*direta), QString());
+    }
+
+    // Counters of two companies complete a voucher for one slot at the
+    // partner's address of a third: the slot is one for every company, so
+    // one voucher and one refusal; afterwards the third company is refused too.
+    void duasEmpresasMesmoHorario()
+    {
+        // User 8 of company 2 with an open register of its own.
+        direta->exec(QStringLiteral("delete from caixas where id >= 10"));
+        direta->exec(QStringLiteral("insert into caixas (id, empresa, usuario, dthabertura, status) values "
+                                    "(31, 2, 8, now(), 0)"));
+        QMutex mutex;
+        QStringList recusas;
+        QList<int> emitidas;
+        const RaceReport r = race(*tdb, 2, 1, [&](db::Connection& c, int estacao, int) {
+            Pedido p = voucher({1005});
+            p.empresa = estacao == 0 ? 1 : 2;
+            p.usuario = estacao == 0 ? 5 : 8;
+            const auto res = Emite(c, p);
+            QMutexLocker l(&mutex);
+            if (auto* recusa = std::get_if<Recusa>(&res)) recusas << recusa->mensagem;
+            else emitidas << p.empresa;
+        });
+        qInfo("%s", qPrintable(r.summary()));
+        QVERIFY2(r.refused == 0 && r.errors.isEmpty(), qPrintable(r.summary()));
+        QCOMPARE(emitidas.size(), 1);
+        QCOMPARE(recusas, QStringList{MsgHorario});
+        QCOMPARE(linhas(QStringLiteral("select empresa from iatendimento where agenda = 1005")),
+                 QStringList{QString::number(emitidas[0])});
+        Pedido terceira = voucher({1005});
+        terceira.empresa = 3;
+        const auto v = Verifica(*direta, terceira);
+        QVERIFY(v.has_value());
+        QCOMPARE(v->mensagem, MsgHorario);
         QCOMPARE(journalGap(*direta), QString());
     }
 

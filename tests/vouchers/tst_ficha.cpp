@@ -5,6 +5,7 @@
 // concluded payment with the keyboard alone; and issuing: the voucher written,
 // printed and the window closed, or, when the issue is refused or fails after
 // the payment, nothing written and the payment undone.
+#include "support/Spoken.h"
 #include "support/TestApp.h"
 
 #include "core/Journal.h"
@@ -293,6 +294,9 @@ private slots:
         QCOMPARE(focado(), QStringLiteral("btAgendamento"));
         QCOMPARE(f->lbNome->text(), QStringLiteral("MARIA DA SILVA"));
         QCOMPARE(f->lbCarteira->text(), QStringLiteral("A123"));
+        // A screen reader hears each caption with its value.
+        QCOMPARE(spokenName(f->lbNome), QStringLiteral("Nome do cliente: MARIA DA SILVA"));
+        QCOMPARE(spokenName(f->lbCarteira), QStringLiteral("Carteirinha do cliente: A123"));
 
         // The search button: the pick replaces the card and moves on.
         janelas[QStringLiteral("fBusCli")] = [this](QDialog*) { dm->vCartCli = QStringLiteral("B456"); };
@@ -311,6 +315,8 @@ private slots:
         QCOMPARE(f->lbParceiro->text(), QStringLiteral("CLINICA VIDA - DR JOAO"));
         QCOMPARE(f->lbTotal->text(), QStringLiteral("100,00"));
         QCOMPARE(f->cdsCad.asInt(QStringLiteral("parceiro")), 10);
+        QVERIFY(spokenTexts(f).contains(QStringLiteral("Parceiro: CLINICA VIDA - DR JOAO")));
+        QCOMPARE(spokenName(f->lbTotal), QStringLiteral("Total: 100,00"));
 
         // Another partner, or the same partner with another physician: refused, nothing added.
         for (const Escolha* e : {&kOutroParceiro, &kOutroMedico}) {
@@ -338,6 +344,7 @@ private slots:
         QCOMPARE(v.valor.toSql(), QStringLiteral("110"));
         QCOMPARE(v.comissao.toSql(), QStringLiteral("30"));
         QCOMPARE(f->lbTotal->text(), QStringLiteral("140,00"));
+        QCOMPARE(spokenName(f->lbTotal), QStringLiteral("Total: 140,00"));
         QCOMPARE(f->JvDBGrid1->exportTable().rows.size(), 2);
 
         // Removing asks; "Não" keeps the item.
@@ -362,6 +369,35 @@ private slots:
         QCOMPARE(f->Voucher().itens[0].id, 1);
         QCOMPARE(f->lbParceiro->text(), QStringLiteral("LAB CENTRAL"));
         QCOMPARE(f->cdsCad.asInt(QStringLiteral("parceiro")), 11);
+    }
+
+    // A card that finds nobody, left with a click on a button: the lookup
+    // runs before the button's action, one box, the cursor back in the card
+    // box and the window still the active one; the button does nothing.
+    void cartaoDesconhecidoAoClicar_data()
+    {
+        QTest::addColumn<QString>("botao");
+        QTest::newRow("Salvar") << "btConcluir";
+        QTest::newRow("Agendamento") << "btAgendamento";
+    }
+    void cartaoDesconhecidoAoClicar()
+    {
+        QFETCH(QString, botao);
+        TfFicha* f = preenchida({&kConsulta}, QString());
+        f->JvDBComboEdit1->setFocus();
+        digita(QStringLiteral("ZZZ"));
+        bool pagou = false;
+        pagamento([&](TfPagFicha*) { pagou = true; });
+        agenda(&kHemograma);
+        Dialogs::clearRecorded();
+        QTest::mouseClick(f->findChild<QPushButton*>(botao), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(Dialogs::messages(), QStringList{"Cliente não localizado!"});
+        QCOMPARE(focado(), QStringLiteral("JvDBComboEdit1"));
+        QCOMPARE(QApplication::activeWindow(), f);
+        QVERIFY(!pagou);
+        QVERIFY(!modais().contains(QStringLiteral("fAgendamento")));
+        QCOMPARE(f->cdsICad.rowCount(), 1);
     }
 
     // ---------------------------------------------------------------- checks before the payment
@@ -410,10 +446,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(pagou, mensagem.isEmpty());
         if (!mensagem.isEmpty()) {
-            // Leaving a card box that found nobody repeats its message.
-            QStringList vistas = Dialogs::messages();
-            vistas.removeDuplicates();
-            QCOMPARE(vistas, QStringList{mensagem});
+            // One refusal, one box: the card box left earlier is not looked up again.
+            QCOMPARE(Dialogs::messages(), QStringList{mensagem});
             if (!foco.isEmpty()) QCOMPARE(focado(), foco);
         }
         QVERIFY(f->btConcluir->isEnabled() && f->btCancelar->isEnabled());
@@ -444,6 +478,8 @@ private slots:
             QCOMPARE(linhas(f), QStringLiteral("2:50:2.08"));
             QCOMPARE(p->lbTotal->text(), QStringLiteral("102,08"));
             QCOMPARE(p->lbRecebido->text(), QStringLiteral("50,00"));
+            QCOMPARE(spokenName(p->lbTotal), QStringLiteral("Total: 102,08"));
+            QCOMPARE(spokenName(p->lbRecebido), QStringLiteral("Valor Recebido: 50,00"));
             QCOMPARE(focado(), QStringLiteral("JvDBGrid1"));
 
             // "Adicionar" again with nothing typed adds nothing.
@@ -856,6 +892,7 @@ private slots:
             return;
         }
         QCOMPARE(f->lbPedido->text(), QStringLiteral("Pedido 1.%1").arg(pedido));
+        QCOMPARE(spokenName(f->lbPedido), f->lbPedido->text());
         QVERIFY(f->lbPedido->isVisible());
         QCOMPARE(f->cdsICad.rowCount(), itens);
         if (!itens) return;

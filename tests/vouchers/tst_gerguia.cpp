@@ -2,6 +2,7 @@
 // offered, and the window's contract with its caller (choice, no choice, a new
 // slot offered from an empty list).
 #include "support/LocalRows.h"
+#include "support/Spoken.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
@@ -124,11 +125,12 @@ private slots:
         QTest::addColumn<QList<int>>("partes");     // parceiro, medico, medico2, servico
         QTest::addColumn<QList<int>>("servicos");
         QTest::addColumn<QList<int>>("esperado");
-        // Free, future, offered, at a company-1 address, not held by any voucher
-        // (a cancelled one's item still holds its slot); soonest first, each once
-        // although two of the partner's prices match.
-        QTest::newRow("orçamento 12, 7, 12") << 0 << QList<int>{1, 0, 0, 0} << QList<int>{12, 7, 12} << QList<int>{207, 201};
-        QTest::newRow("orçamento: um serviço basta") << 0 << QList<int>{1, 0, 0, 0} << QList<int>{20, 99} << QList<int>{207, 201};
+        // Free, future, offered, at any of the partner's addresses whatever its
+        // company (202 is at company 2's), not held by any voucher (a cancelled
+        // one's item still holds its slot); soonest first, each once although two
+        // of the partner's prices match.
+        QTest::newRow("orçamento 12, 7, 12") << 0 << QList<int>{1, 0, 0, 0} << QList<int>{12, 7, 12} << QList<int>{207, 201, 202};
+        QTest::newRow("orçamento: um serviço basta") << 0 << QList<int>{1, 0, 0, 0} << QList<int>{20, 99} << QList<int>{207, 201, 202};
         // The quote's price must be of the slot's physician; the second physician is not asked.
         QTest::newRow("orçamento com médico") << 0 << QList<int>{1, 1, 0, 0} << QList<int>{12} << QList<int>{210, 211, 212};
         QTest::newRow("orçamento sem preço do médico") << 0 << QList<int>{1, 1, 0, 0} << QList<int>{7} << QList<int>{};
@@ -178,7 +180,8 @@ private slots:
         pede(GerGuia::Orcamento, [&](TfGerGuia* f) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Gerar Voucher"));
             QCOMPARE(f->lbParceiro->text(), QStringLiteral("CLINICA ALFA - DR UM"));
-            QCOMPARE(ids(f->sdsAgenda), (QList<int>{207, 201}));
+            QCOMPARE(spokenName(f->lbParceiro), QStringLiteral("Parceiro: CLINICA ALFA - DR UM"));
+            QCOMPARE(ids(f->sdsAgenda), (QList<int>{207, 201, 202}));
             QTest::keyClick(f->grAgenda, Qt::Key_Down);
             QCOMPARE(f->sdsAgenda.asInt("id"), 201);
             if (como == QLatin1String("enter")) QTest::keyClick(f->grAgenda, Qt::Key_Return);
@@ -208,7 +211,8 @@ private slots:
             ++aberturas;
             QCOMPARE(dm->vOrigAge, 2);
             QCOMPARE(d->lbParceiro->text(), QStringLiteral("CLINICA ALFA - DR UM"));
-            QCOMPARE(d->JvDBLookupCombo1->count(), 1);
+            // Both of the partner's addresses, company 2's too.
+            QCOMPARE(d->JvDBLookupCombo1->count(), 2);
             if (aberturas == 1) {
                 QTest::keyClick(d, Qt::Key_Escape);
                 return;
@@ -258,9 +262,9 @@ private slots:
             d->btSalvar->click();
         };
         pede(GerGuia::Orcamento, [&](TfGerGuia* f) {
-            QCOMPARE(ids(f->sdsAgenda), (QList<int>{207, 201}));
+            QCOMPARE(ids(f->sdsAgenda), (QList<int>{207, 201, 202}));
             f->btDispAgenda->click();
-            QCOMPARE(f->sdsAgenda.rowCount(), 3);
+            QCOMPARE(f->sdsAgenda.rowCount(), 4);
             QCOMPARE(f->sdsAgenda.asInt("id"), 221);
             f->btConcluir->click();
         });
