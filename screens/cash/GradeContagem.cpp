@@ -2,6 +2,7 @@
 
 #include "screens/cash/Caixa.h"
 #include "ui/BoundEditors.h"
+#include "ui/ValueLabel.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -117,6 +118,7 @@ void GradeContagem::setLinhas(const QList<Contagem::Linha>& linhas, bool keepTyp
         contado->setText(digitado.value(l.plano));
         QLabel* dif = celula(QString(), Qt::AlignRight);
         dif->setObjectName(QStringLiteral("lbDiferenca%1").arg(l.plano));
+        ui::valueLabel(dif, QStringLiteral("Diferença %1").arg(l.nome));
         m_grade->addWidget(nome, r, ColNome);
         m_grade->addWidget(esperado, r, ColEsperado);
         m_grade->addWidget(contado, r, ColContado);
@@ -140,6 +142,9 @@ void GradeContagem::setLinhas(const QList<Contagem::Linha>& linhas, bool keepTyp
     m_totalEsperado = celula(Caixa::FormataMoeda(Contagem::TotalEsperado(linhas)), Qt::AlignRight, true);
     m_totalContado = celula(QString(), Qt::AlignRight, true);
     m_totalContado->setObjectName(QStringLiteral("lbTotalContado"));
+    ui::valueLabel(m_totalEsperado, QStringLiteral("Total esperado"));
+    ui::valueLabel(m_totalContado, QStringLiteral("Total contado"));
+    ui::valueLabel(lbDiferencaTotal, QStringLiteral("Diferença total"));
     m_grade->addWidget(total, r, ColNome);
     m_grade->addWidget(m_totalEsperado, r, ColEsperado);
     m_grade->addWidget(m_totalContado, r, ColContado);

@@ -192,7 +192,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
         const QColor c = GradeContagem::Cor(value.value<db::Currency>());
         return c.isValid() ? std::optional(c) : std::nullopt;
     });
-    lbUltDiferenca = valor(QStringLiteral("lbUltDiferenca"), gbUltimoCaixa);
+    lbUltDiferenca = valor(QStringLiteral("lbUltDiferenca"), QStringLiteral("Diferença na conferência"), gbUltimoCaixa);
     auto* vuc = new QVBoxLayout(gbUltimoCaixa);
     vuc->addLayout(fu);
     vuc->addWidget(grUltContagem, 1);
