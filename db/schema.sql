@@ -559,3 +559,19 @@ CREATE TABLE `logsync` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 SET FOREIGN_KEY_CHECKS = 1;
+
+-- ---------------------------------------------------------------- upgrades
+
+-- The upgrade steps (db/upgrades/) this database has: a database made from this
+-- file has them all. A new step's row is added here with its file.
+DROP TABLE IF EXISTS `schema_upgrade`;
+CREATE TABLE `schema_upgrade` (
+  `step`    INT          NOT NULL,
+  `name`    VARCHAR(120) NOT NULL DEFAULT '',
+  `applied` DATETIME     NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (`step`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+INSERT INTO `schema_upgrade` (`step`, `name`) VALUES
+  (1, '0001-chaves-primarias'),
+  (2, '0002-chaves-unicas'),
+  (3, '0003-indices');
