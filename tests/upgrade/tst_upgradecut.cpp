@@ -27,6 +27,10 @@ void TestUpgradeCut::cutAtEveryCommand()
     {
         auto t = tpl.connect();
         upgrade(*t, 1);
+        // One collision for each way of settling one is enough here: a card, a
+        // barcode with rows following it, a prescription with its lines.
+        t->exec(QStringLiteral("update cliente set carteira = '300001001' where id = 3 and empresa = 1"));
+        t->exec(QStringLiteral("delete from finternamento where empresa = 2"));
     }
     TestDb tdb(QStringLiteral("upgrade_cut"));
     makeStarting(tdb);
