@@ -41,10 +41,22 @@ void configure(db::Connection& c, const QString& database = {})
 }
 
 struct StationTally {
-    int saved = 0, refused = 0, savedDuring = 0;
-    std::vector<double> msDuring;   // each save that ended while the upgrade ran
+    int saved = 0, refused = 0;
+    std::vector<double> ms[3];   // save times before, during and after the upgrade (whole saves in one phase)
     QStringList errors;
 };
+
+QString spread(std::vector<double> ms)
+{
+    if (ms.empty()) return QStringLiteral("no saves");
+    std::sort(ms.begin(), ms.end());
+    auto pct = [&](double p) { return ms[std::min(ms.size() - 1, size_t(p * ms.size()))]; };
+    return QStringLiteral("%1 saves, median %2 ms, p95 %3 ms, max %4 ms")
+        .arg(ms.size())
+        .arg(pct(0.5), 0, 'f', 0)
+        .arg(pct(0.95), 0, 'f', 0)
+        .arg(ms.back(), 0, 'f', 0);
+}
 
 } // namespace
 
@@ -100,7 +112,7 @@ int main(int argc, char** argv)
             conn.setHook(&journal);
             ready++;
             int afterDone = 0;
-            for (int i = 0; afterDone < 5; ++i) {
+            for (int i = 0; afterDone < 10; ++i) {
                 const int was = phase.load();
                 QElapsedTimer clock;
                 clock.start();
@@ -111,10 +123,7 @@ int main(int argc, char** argv)
                     else
                         salvaClienteComoCadastro(conn, QStringLiteral("ESTACAO %1 CLIENTE %2").arg(s).arg(i));
                     ++t.saved;
-                    if (was == 1 && phase.load() == 1) {
-                        ++t.savedDuring;
-                        t.msDuring.push_back(clock.nsecsElapsed() / 1e6);
-                    }
+                    if (phase.load() == was) t.ms[was].push_back(clock.nsecsElapsed() / 1e6);
                 } catch (const db::DbError& e) {
                     ++t.refused;
                     if (t.errors.size() < 5) t.errors << e.message();
@@ -124,7 +133,7 @@ int main(int argc, char** argv)
         });
     }
     while (ready.load() < stations) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(20));
 
     db::Connection up;
     configure(up, dbName);
@@ -151,18 +160,15 @@ int main(int argc, char** argv)
     phase = 2;
     for (auto& t : threads) t.join();
 
-    int saved = 0, refused = 0, during = 0;
-    std::vector<double> ms;
+    int saved = 0, refused = 0;
+    std::vector<double> ms[3];
     QStringList errors;
     for (const auto& t : tallies) {
         saved += t.saved;
         refused += t.refused;
-        during += t.savedDuring;
-        ms.insert(ms.end(), t.msDuring.begin(), t.msDuring.end());
+        for (int p = 0; p < 3; ++p) ms[p].insert(ms[p].end(), t.ms[p].begin(), t.ms[p].end());
         errors += t.errors;
     }
-    std::sort(ms.begin(), ms.end());
-    auto pct = [&](double p) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(p * ms.size()))]; };
     const qint64 clientsAfter = up.scalar(QStringLiteral("select count(*) from cliente")).toLongLong();
     const qint64 periodsAfter = up.scalar(QStringLiteral("select count(*) from caixas")).toLongLong();
     const qint64 stored = (clientsAfter - clientsBefore) + (periodsAfter - periodsBefore);
@@ -170,10 +176,14 @@ int main(int argc, char** argv)
     std::printf("upgrade: %s in %.1f s (%d steps, %d rows changed)%s\n", failure.isEmpty() ? "done" : "FAILED", upgradeS,
                 int(result.applied.size()), int(result.changes.size()),
                 failure.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + failure));
-    std::printf("stations: %d, %d saves (%d while the upgrade ran), %d refused, %lld stored, %lld lost\n", stations,
-                saved, during, refused, stored, qint64(saved) - stored);
-    std::printf("saves during the upgrade: median %.0f ms, p95 %.0f ms, p99 %.0f ms, max %.0f ms\n", pct(0.5), pct(0.95),
-                pct(0.99), ms.empty() ? 0.0 : ms.back());
+    std::printf("stations: %d, %d saves, %d refused, %lld stored, %lld lost\n", stations, saved, refused, stored,
+                qint64(saved) - stored);
+    const char* phases[] = {"before the upgrade", "during the upgrade", "after the upgrade"};
+    for (int p = 0; p < 3; ++p) std::printf("  %s: %s\n", phases[p], qPrintable(spread(ms[p])));
+    std::printf("load average: %s\n", qPrintable([] {
+                    QFile l(QStringLiteral("/proc/loadavg"));
+                    return l.open(QIODevice::ReadOnly) ? QString::fromLatin1(l.readAll()).section(' ', 0, 2) : QString();
+                }()));
     for (const QString& e : errors) std::printf("  refused: %s\n", qPrintable(e));
     const QStringList missing = [&] {
         QStringList m;

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 namespace SchemaUpgrade {
 
@@ -19,7 +20,10 @@ namespace {
 constexpr int ErrNoSuchTable = 1146;
 constexpr int ErrNotOnline = 1845;          // ER_ALTER_OPERATION_NOT_SUPPORTED
 constexpr int ErrNotOnlineReason = 1846;    // ER_ALTER_OPERATION_NOT_SUPPORTED_REASON
+constexpr int ErrLockWait = 1205;          // the table lock waited for too long
 constexpr int DuplicateRetries = 5;
+constexpr int TableWaitSeconds = 3;         // an ALTER's wait for the table, each time
+constexpr int TableWaitAttempts = 100;
 
 const char* const RecordTable =
     "CREATE TABLE IF NOT EXISTS `schema_upgrade` (\n"
@@ -92,6 +96,24 @@ QSet<int> recordedSteps(db::Connection& conn)
     return done;
 }
 
+// An online ALTER still takes the table alone for a moment at its start and
+// end, after the transactions using it; while it waits, the stations' new
+// statements on the table wait behind it. So it waits only a few seconds and
+// then lets them pass before trying again.
+void alter(db::Connection& conn, const QString& sql, const std::function<void(const QString&)>& say)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            conn.exec(sql);
+            return;
+        } catch (const db::DbError& e) {
+            if (e.code() != ErrLockWait || attempt >= TableWaitAttempts) throw;
+            if (say && attempt == 1) say(QStringLiteral("    aguardando as estações liberarem a tabela"));
+        }
+        QThread::msleep(200);
+    }
+}
+
 // Runs one statement of a step, online where the server allows it.
 void runStatement(db::Connection& conn, const QString& sql, const std::function<void(const QString&)>& say)
 {
@@ -100,12 +122,12 @@ void runStatement(db::Connection& conn, const QString& sql, const std::function<
         return;
     }
     try {
-        conn.exec(onlineForm(sql));
+        alter(conn, onlineForm(sql), say);
     } catch (const db::DbError& e) {
         if (e.code() != ErrNotOnline && e.code() != ErrNotOnlineReason) throw;
         if (say) say(QStringLiteral("    sem forma online (%1): a tabela fica bloqueada para escrita durante o comando")
                          .arg(e.message()));
-        conn.exec(sql);
+        alter(conn, sql, say);
     }
 }
 
@@ -180,6 +202,7 @@ void run(db::Connection& conn, const Options& o, Result& result)
 {
     takeLock(conn, o.lockWaitSeconds);
     try {
+        conn.exec(QStringLiteral("set session lock_wait_timeout = %1").arg(TableWaitSeconds));
         conn.exec(QString::fromLatin1(RecordTable));
         const QSet<int> done = recordedSteps(conn);
         for (const Step& s : steps()) {
