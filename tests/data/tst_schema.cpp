@@ -60,6 +60,7 @@ const ColumnSpec kTables[] = {
                      "custo valor"},
     {"atualiza", "empresa versao arquivo link novidades"},
     {"logsync", "id origem sql dth"},
+    {"schema_upgrade", "step name applied"},
 };
 
 QString md5Upper(const QByteArray& text)
