@@ -140,15 +140,17 @@ void runStep(db::Connection& conn, const Step& step, const Options& o, Result& r
         QElapsedTimer clock;
         clock.start();
         const QString table = tableOf(c.sql);
+        // The rows are looked at only when the new key meets a duplicate (a
+        // search of a big table's duplicates costs as much as the key), and
+        // again if a station wrote another one meanwhile.
         for (int attempt = 1;; ++attempt) {
-            for (const QString& d : c.directives) Fixes::apply(conn, d, result);
             try {
                 runStatement(conn, c.sql, o.progress);
                 break;
             } catch (const db::DbError& e) {
-                // A station wrote a duplicate between the fix and the key: fix again.
                 if (!e.isDuplicateKey() || c.directives.isEmpty() || attempt >= DuplicateRetries) throw;
             }
+            for (const QString& d : c.directives) Fixes::apply(conn, d, result);
         }
         if (o.progress && !table.isEmpty()) {
             const qint64 rows = conn.scalar(QStringLiteral("select count(*) from `%1`").arg(table)).toLongLong();

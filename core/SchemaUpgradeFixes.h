@@ -2,8 +2,8 @@
 #include "core/SchemaUpgrade.h"
 
 // What the "@" lines of an upgrade step do to the rows that would break the
-// key the next statement adds. Each runs before that statement, and again if
-// the statement still meets a duplicate (a station wrote one meanwhile).
+// key the next statement adds. They run when that statement fails on a
+// duplicate, and the statement is then tried again.
 //
 //   @refuse TABLE COL[,COL...]          a table of the central system: a key held
 //                                        twice is listed and the upgrade stops
