@@ -579,3 +579,20 @@ CREATE TABLE `caixacontagem` (
   `dthcad`    DATETIME      NULL,
   PRIMARY KEY (`empresa`, `caixa`, `plano`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- upgrades
+
+-- The upgrade steps (db/upgrades/) this database has: a database made from this
+-- file has them all. A new step's row is added here with its file.
+DROP TABLE IF EXISTS `schema_upgrade`;
+CREATE TABLE `schema_upgrade` (
+  `step`    INT          NOT NULL,
+  `name`    VARCHAR(120) NOT NULL DEFAULT '',
+  `applied` DATETIME     NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (`step`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+INSERT INTO `schema_upgrade` (`step`, `name`) VALUES
+  (1, '0001-chaves-primarias'),
+  (2, '0002-chaves-unicas'),
+  (3, '0003-indices'),
+  (4, '0004-contagem-caixa');

@@ -2,6 +2,7 @@
 
 #include "core/dCon.h"
 #include "core/IniFile.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Journal.h"
 #include "core/uFuncoes.h"
 #include "db/DbError.h"
@@ -257,6 +258,12 @@ void TfLogin::Entrar()
         con.open();
     } catch (const db::DbError& e) {
         Dialogs::info(QStringLiteral("Erro ao Conectar: ") + e.message());
+        return;
+    }
+    // A database without the upgrade steps this version needs is not written to.
+    if (const auto falta = SchemaUpgrade::loginRefusal(con)) {
+        con.close();
+        Dialogs::info(*falta);
         return;
     }
     con.setHook(&diario());

@@ -163,6 +163,31 @@ private slots:
         QCOMPARE(dmCon->vIdUser, 1);
     }
 
+    // A database without an upgrade step this version needs: the clerk is told
+    // what to ask for, nothing is written (not even the remembered name), and
+    // once the step is there the same login goes in.
+    void databaseNotUpgraded()
+    {
+        tdb->runSql(QStringLiteral("delete from schema_upgrade where step = 3"));
+        ini().WriteInteger("USUARIO", "SALVAR", 1);
+        ini().WriteString("USUARIO", "USUARIO", "anterior");
+        enter(QStringLiteral("demo"), QStringLiteral("demo"));
+        const QStringList m = Dialogs::messages();
+        QCOMPARE(m.size(), 1);
+        QVERIFY2(m[0].contains(QStringLiteral("etapas 0003")) && m[0].contains(QStringLiteral("/opt/clinica/bin/clinica-upgrade")),
+                 qPrintable(m[0]));
+        QVERIFY(!dmCon->SQLConexao.isOpen());
+        QVERIFY(fLogin->isVisible());
+        QCOMPARE(dmCon->vIdUser, 0);
+        QCOMPARE(ini().ReadString("USUARIO", "USUARIO"), QStringLiteral("anterior"));
+
+        tdb->runSql(QStringLiteral("insert into schema_upgrade (step, name) values (3, '0003-indices')"));
+        Dialogs::clearRecorded();
+        enter(QStringLiteral("demo"), QStringLiteral("demo"));
+        QCOMPARE(Dialogs::messages(), QStringList{});
+        QCOMPARE(dmCon->vIdUser, 1);
+    }
+
     void retryAfterFailure()
     {
         enter(QStringLiteral("demo"), QStringLiteral("x"));

@@ -61,6 +61,7 @@ const ColumnSpec kTables[] = {
     {"atualiza", "empresa versao arquivo link novidades"},
     {"logsync", "id origem sql dth"},
     {"caixacontagem", "empresa caixa plano esperado contado diferenca usucad dthcad"},
+    {"schema_upgrade", "step name applied"},
 };
 
 QString md5Upper(const QByteArray& text)

@@ -7,6 +7,7 @@
 #include "core/uFuncoes.h"
 
 #include "support/TestDb.h"
+#include "support/UpgradeDb.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,6 +104,7 @@ private slots:
         const QString conteudo = roda(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), m_deb}).texto;
         for (const QString& f : {QStringLiteral("./opt/clinica/bin/Clinica"), QStringLiteral("./opt/clinica/bin/libclinica.so"),
                                  QStringLiteral("./opt/clinica/bin/libclinica_db.so"), QStringLiteral("./opt/clinica/bin/REL/FichaATE.fr3"),
+                                 QStringLiteral("./opt/clinica/bin/clinica-upgrade"),
                                  QStringLiteral("./usr/share/applications/clinica.desktop"), QStringLiteral("./usr/share/icons/hicolor/256x256/apps/clinica.png")})
             QVERIFY2(conteudo.contains(f), qPrintable(f));
         // Nothing of the build or the tests goes in.
@@ -178,6 +180,24 @@ private slots:
         // The login wrote the station's configuration beside the program.
         QCOMPARE(IniFile(kBin + QStringLiteral("/Clinica.ini")).ReadString(QStringLiteral("USUARIO"), QStringLiteral("USUARIO")),
                  QString());
+    }
+
+    // The administrator's upgrade, from the installed package, on the database
+    // of the profile the station was given: a branch's database as it starts.
+    void atualizaBase()
+    {
+        TestDb db(QStringLiteral("pacote_upgrade"));
+        makeStarting(db);
+        IniFile(kBin + QStringLiteral("/Clinica.ini")).WriteString(QStringLiteral("BANCO"), QStringLiteral("BASE"), db.name());
+        const QString tool = kBin + QStringLiteral("/clinica-upgrade");
+        const Saida check = roda(tool, {QStringLiteral("--check")});
+        QVERIFY2(check.status == 3, qPrintable(check.texto));
+        const QDir logs(QDir::tempPath() + QStringLiteral("/tst_pacote-upgrade"));
+        const Saida run = roda(tool, {QStringLiteral("--log-dir"), logs.path()});
+        QVERIFY2(run.status == 0 && run.texto.contains(QStringLiteral("atualização concluída")), qPrintable(run.texto));
+        QVERIFY2(run.texto.contains(QStringLiteral("relatório de alterações")), qPrintable(run.texto));
+        QCOMPARE(roda(tool, {QStringLiteral("--check")}).status, 0);
+        QDir(logs).removeRecursively();
     }
 
     void remove()

@@ -1,0 +1,495 @@
+-- The tables as a branch has them before this program's first upgrade: the
+-- columns the program uses, and as keys only those by which it identifies rows
+-- (no secondary index, no unique key, no key at all on the tables the central
+-- system keeps). The upgrade tests and the upgrade bench start from here.
+-- Never edit it: a new table or index goes into db/schema.sql and a new step
+-- into db/upgrades/.
+
+SET NAMES utf8mb4;
+SET FOREIGN_KEY_CHECKS = 0;
+
+-- ---------------------------------------------------------------- clients
+
+DROP TABLE IF EXISTS `cliente`;
+CREATE TABLE `cliente` (
+  `id`              INT          NOT NULL,
+  `empresa`         INT          NOT NULL,
+  `nome`            VARCHAR(80)  NOT NULL DEFAULT '',
+  `cpf`             VARCHAR(20)  NULL,
+  `dtnasc`          DATE         NULL,
+  `sexo`            CHAR(1)      NOT NULL DEFAULT '',
+  `email`           VARCHAR(100) NULL,
+  `senha`           VARCHAR(35)  NOT NULL DEFAULT '',
+  `telefone`        VARCHAR(40)  NULL,
+  `carteira`        VARCHAR(60)  NULL,
+  `tipo`            INT          NOT NULL DEFAULT 0,
+  `razao`           VARCHAR(100) NULL,
+  `fantasia`        VARCHAR(100) NULL,
+  `ie`              VARCHAR(30)  NULL,
+  `cnpj`            VARCHAR(20)  NULL,
+  `dthcadastro`     DATETIME     NULL,
+  `excluido`        INT          NOT NULL DEFAULT 0,
+  `empusuexc`       INT          NULL,
+  `usuexc`          INT          NULL,
+  `dthexcluido`     DATETIME     NULL,
+  `cartaosus`       VARCHAR(45)  NULL,
+  `filiacaomaterna` VARCHAR(100) NULL,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `cendereco`;
+CREATE TABLE `cendereco` (
+  `id`           INT         NOT NULL,
+  `empresa`      INT         NOT NULL,
+  `cliente`      INT         NOT NULL,
+  `tipo`         INT         NOT NULL DEFAULT 0,
+  `cep`          VARCHAR(10) NULL,
+  `logradouro`   VARCHAR(80) NOT NULL DEFAULT '',
+  `numero`       VARCHAR(15) NOT NULL DEFAULT '',
+  `complemento`  VARCHAR(80) NULL,
+  `bairro`       VARCHAR(60) NULL,
+  `cidade`       VARCHAR(60) NOT NULL DEFAULT '',
+  `uf`           CHAR(2)     NOT NULL DEFAULT '',
+  `destinatario` VARCHAR(80) NULL,
+  PRIMARY KEY (`id`, `empresa`, `cliente`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- partners and services
+
+DROP TABLE IF EXISTS `parceiro`;
+CREATE TABLE `parceiro` (
+  `id`            INT          NOT NULL,
+  `nome`          VARCHAR(120) NULL,
+  `telefone`      VARCHAR(80)  NOT NULL DEFAULT '',
+  `fatendimento`  VARCHAR(80)  NULL,
+  `especialidade` VARCHAR(100) NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `pmedico`;
+CREATE TABLE `pmedico` (
+  `id`            INT          NOT NULL,
+  `parceiro`      INT          NULL,
+  `nome`          VARCHAR(255) NULL,
+  `especialidade` VARCHAR(100) NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `pendereco`;
+CREATE TABLE `pendereco` (
+  `id`          INT         NOT NULL,
+  `parceiro`    INT         NULL,
+  `empresa`     INT         NULL,
+  `logradouro`  VARCHAR(80) NULL,
+  `numero`      VARCHAR(15) NULL,
+  `bairro`      VARCHAR(60) NULL,
+  `cidade`      VARCHAR(60) NULL,
+  `uf`          VARCHAR(2)  NULL,
+  `cep`         VARCHAR(10) NULL,
+  `complemento` VARCHAR(80) NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `pservico`;
+CREATE TABLE `pservico` (
+  `id`       INT           NOT NULL,
+  `parceiro` INT           NULL,
+  `servico`  INT           NULL,
+  `medico`   INT           NOT NULL DEFAULT 0,
+  `valor`    DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `comissao` DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `status`   INT           NOT NULL DEFAULT 1
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `servico`;
+CREATE TABLE `servico` (
+  `id`            INT          NOT NULL,
+  `empresa`       INT          NULL,
+  `procedimento`  VARCHAR(150) NOT NULL DEFAULT '',
+  `descricao`     VARCHAR(150) NOT NULL DEFAULT '',
+  `especialidade` INT          NULL,
+  `exame`         INT          NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `especialidade`;
+CREATE TABLE `especialidade` (
+  `id`        INT          NOT NULL,
+  `empresa`   INT          NOT NULL,
+  `nome`      VARCHAR(100) NULL,
+  `descricao` TEXT         NULL,
+  `termos`    TEXT         NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `exame`;
+CREATE TABLE `exame` (
+  `id`      INT          NOT NULL,
+  `empresa` INT          NOT NULL,
+  `nome`    VARCHAR(100) NULL,
+  `termos`  TEXT         NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `agenda`;
+CREATE TABLE `agenda` (
+  `id`         INT      NOT NULL,
+  `parceiro`   INT      NOT NULL DEFAULT 0,
+  `medico`     INT      NOT NULL DEFAULT 0,
+  `medico2`    INT      NULL DEFAULT 0,
+  `dthinicial` DATETIME NULL,
+  `endereco`   INT      NOT NULL DEFAULT 0,
+  `status`     INT      NOT NULL DEFAULT 1
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- vouchers and orders
+
+DROP TABLE IF EXISTS `atendimento`;
+CREATE TABLE `atendimento` (
+  `id`             INT           NOT NULL,
+  `empresa`        INT           NOT NULL,
+  `empatendimento` INT           NOT NULL DEFAULT 0,
+  `cliente`        INT           NOT NULL DEFAULT 0,
+  `empcliente`     INT           NOT NULL DEFAULT 0,
+  `agenda`         INT           NOT NULL DEFAULT 0,
+  `parceiro`       INT           NOT NULL DEFAULT 0,
+  `servico`        INT           NOT NULL DEFAULT 0,
+  `valor`          DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `comissao`       DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `total`          DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `observacao`     LONGTEXT      NULL,
+  `status`         INT           NOT NULL DEFAULT 0,
+  `codbarras`      VARCHAR(60)   NULL,
+  `dthcadastro`    DATETIME      NULL,
+  `usucad`         INT           NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `iatendimento`;
+CREATE TABLE `iatendimento` (
+  `id`             INT           NOT NULL,
+  `atendimento`    INT           NOT NULL,
+  `empresa`        INT           NOT NULL,
+  `empatendimento` INT           NOT NULL DEFAULT 0,
+  `agenda`         INT           NOT NULL DEFAULT 0,
+  `parceiro`       INT           NOT NULL DEFAULT 0,
+  `medico`         INT           NOT NULL DEFAULT 0,
+  `medico2`        INT           NOT NULL DEFAULT 0,
+  `servico`        INT           NOT NULL DEFAULT 0,
+  `valor`          DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `comissao`       DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `total`          DECIMAL(18,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`, `atendimento`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `pedido`;
+CREATE TABLE `pedido` (
+  `id`          INT           NOT NULL,
+  `empresa`     INT           NOT NULL,
+  `emppedido`   INT           NOT NULL DEFAULT 0,
+  `cliente`     INT           NULL,
+  `empcliente`  INT           NULL,
+  `agenda`      INT           NULL,
+  `parceiro`    INT           NULL,
+  `servico`     INT           NULL,
+  `endereco`    INT           NULL,
+  `dthinicial`  DATETIME      NULL,
+  `observacao`  LONGTEXT      NOT NULL DEFAULT '',
+  `dthcadastro` DATETIME      NULL,
+  `status`      INT           NULL DEFAULT 0,
+  `token`       VARCHAR(255)  NULL,
+  `payerid`     INT           NULL,
+  `idtransacao` INT           NULL,
+  `totalpago`   DECIMAL(18,4) NULL,
+  `codbarras`   VARCHAR(60)   NULL,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- payment and cash
+
+DROP TABLE IF EXISTS `planopag`;
+CREATE TABLE `planopag` (
+  `id`         INT           NOT NULL,
+  `empresa`    INT           NOT NULL,
+  `nome`       VARCHAR(60)   NOT NULL DEFAULT '',
+  `acrescimop` DOUBLE        NULL DEFAULT 0,
+  `acrescimov` DECIMAL(18,4) NULL DEFAULT 0
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `pplanopag`;
+CREATE TABLE `pplanopag` (
+  `id`        INT NOT NULL,
+  `plano`     INT NULL,
+  `empresa`   INT NOT NULL,
+  `intervalo` INT NULL DEFAULT 0
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `receber`;
+CREATE TABLE `receber` (
+  `id`         INT           NOT NULL,
+  `empresa`    INT           NOT NULL,
+  `lancamento` VARCHAR(255)  NULL,
+  `cliente`    INT           NULL,
+  `empcliente` INT           NULL,
+  `tipo`       INT           NULL DEFAULT 0,
+  `plano`      INT           NULL,
+  `parcela`    INT           NULL,
+  `dtlanc`     DATETIME      NULL,
+  `dtvenc`     DATETIME      NULL,
+  `valor`      DECIMAL(18,4) NULL DEFAULT 0,
+  `recebido`   INT           NULL DEFAULT 0,
+  `historico`  VARCHAR(255)  NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `caixas`;
+CREATE TABLE `caixas` (
+  `id`             INT      NOT NULL,
+  `empresa`        INT      NOT NULL,
+  `usuario`        INT      NOT NULL DEFAULT 0,
+  `dthabertura`    DATETIME NULL,
+  `dthfechamento`  DATETIME NULL,
+  `status`         INT      NOT NULL DEFAULT 0,
+  `observacao`     LONGTEXT NULL,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `fluxocaixa`;
+CREATE TABLE `fluxocaixa` (
+  `id`         INT           NOT NULL,
+  `empresa`    INT           NOT NULL,
+  `tpcaixa`    INT           NOT NULL DEFAULT 1,
+  `caixa`      INT           NOT NULL DEFAULT 0,
+  `dthlanc`    DATETIME      NULL,
+  `lancamento` VARCHAR(80)   NULL,
+  `historico`  VARCHAR(50)   NULL,
+  `tipo`       VARCHAR(1)    NOT NULL DEFAULT 'C',
+  `valor`      DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `tiplanc`    INT           NULL DEFAULT 0
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- companies and users
+
+DROP TABLE IF EXISTS `empresa`;
+CREATE TABLE `empresa` (
+  `id`   INT          NOT NULL,
+  `nome` VARCHAR(100) NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `login`;
+CREATE TABLE `login` (
+  `id`      INT          NOT NULL,
+  `empresa` INT          NULL,
+  `nome`    VARCHAR(100) NULL,
+  `login`   VARCHAR(255) NULL,
+  `email`   VARCHAR(255) NULL,
+  `senha`   VARCHAR(255) NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- quotes
+
+DROP TABLE IF EXISTS `orcamento`;
+CREATE TABLE `orcamento` (
+  `id`         INT          NOT NULL,
+  `empresa`    INT          NOT NULL,
+  `carteira`   VARCHAR(60)  NULL,
+  `observacao` VARCHAR(120) NULL,
+  `usuario`    INT          NOT NULL DEFAULT 0,
+  `dthcad`     DATETIME     NULL,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `iorcamento`;
+CREATE TABLE `iorcamento` (
+  `id`        INT NOT NULL,
+  `empresa`   INT NOT NULL,
+  `orcamento` INT NOT NULL,
+  `servico`   INT NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`, `empresa`, `orcamento`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- clinic care
+
+DROP TABLE IF EXISTS `climed`;
+CREATE TABLE `climed` (
+  `id`         INT           NOT NULL,
+  `empresa`    INT           NOT NULL,
+  `parceiro`   INT           NOT NULL DEFAULT 71,
+  `cliente`    INT           NOT NULL DEFAULT 0,
+  `empcliente` INT           NOT NULL DEFAULT 0,
+  `tipo`       INT           NOT NULL DEFAULT 0,
+  `dtint`      DATETIME      NULL,
+  `dtalta`     DATETIME      NULL,
+  `total`      DECIMAL(18,4) NULL DEFAULT 0,
+  `codbarras`  VARCHAR(60)   NULL,
+  `observacao` LONGTEXT      NULL,
+  `medico`     INT           NULL,
+  `medico2`    INT           NULL,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `clicir`;
+CREATE TABLE `clicir` (
+  `id`         INT           NOT NULL,
+  `empresa`    INT           NOT NULL,
+  `parceiro`   INT           NOT NULL DEFAULT 71,
+  `cliente`    INT           NOT NULL DEFAULT 0,
+  `empcliente` INT           NOT NULL DEFAULT 0,
+  `tipo`       INT           NOT NULL DEFAULT 0,
+  `dtint`      DATETIME      NULL,
+  `dtalta`     DATETIME      NULL,
+  `total`      DECIMAL(18,4) NULL DEFAULT 0,
+  `codbarras`  VARCHAR(60)   NULL,
+  `observacao` LONGTEXT      NULL,
+  `medico`     INT           NULL,
+  `medico2`    INT           NULL,
+  `servico`    INT           NULL,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `iclimed`;
+CREATE TABLE `iclimed` (
+  `id`        INT           NOT NULL,
+  `climed`    INT           NOT NULL,
+  `empresa`   INT           NOT NULL,
+  `tipo`      INT           NOT NULL DEFAULT 0,
+  `descricao` VARCHAR(60)   NULL,
+  `medico`    INT           NULL,
+  `medico2`   INT           NULL,
+  `servico`   INT           NULL,
+  `valor`     DECIMAL(18,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`, `climed`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `iclicir`;
+CREATE TABLE `iclicir` (
+  `id`        INT           NOT NULL,
+  `clicir`    INT           NOT NULL,
+  `empresa`   INT           NOT NULL,
+  `tipo`      INT           NOT NULL DEFAULT 0,
+  `descricao` VARCHAR(60)   NULL,
+  `medico`    INT           NULL,
+  `medico2`   INT           NULL,
+  `valor`     DECIMAL(18,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`, `clicir`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `finternamento`;
+CREATE TABLE `finternamento` (
+  `id`             INT          NOT NULL,
+  `empresa`        INT          NOT NULL,
+  `nome`           VARCHAR(255) NOT NULL DEFAULT '',
+  `categoria`      VARCHAR(35)  NULL,
+  `dtnasc`         DATE         NULL,
+  `rgcpf`          VARCHAR(35)  NULL,
+  `profissao`      VARCHAR(60)  NULL,
+  `prontuario`     VARCHAR(40)  NULL,
+  `telefone`       VARCHAR(35)  NULL,
+  `sexo`           VARCHAR(1)   NULL,
+  `estcivil`       VARCHAR(35)  NULL,
+  `endereco`       VARCHAR(160) NULL,
+  `bairro`         VARCHAR(60)  NULL,
+  `cidade`         VARCHAR(80)  NULL,
+  `cep`            VARCHAR(15)  NULL,
+  `nomeresp`       VARCHAR(255) NULL,
+  `enderecoresp`   VARCHAR(160) NULL,
+  `telefoneresp`   VARCHAR(35)  NULL,
+  `dthadmissao`    DATETIME     NULL,
+  `dthalta`        DATETIME     NULL,
+  `medicoadmissao` VARCHAR(100) NULL,
+  `medicoalta`     VARCHAR(100) NULL,
+  `diagprovisorio` VARCHAR(255) NULL,
+  `diagdefinitivo` VARCHAR(255) NULL,
+  `histclinica`    LONGTEXT     NULL,
+  `empcad`         INT          NOT NULL DEFAULT 0,
+  `usucad`         INT          NOT NULL DEFAULT 0,
+  `dthcad`         DATETIME     NULL,
+  `empalt`         INT          NULL,
+  `usualt`         INT          NULL,
+  `dthalt`         DATETIME     NULL,
+  `cartaosus`      VARCHAR(45)  NULL,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `pmedica`;
+CREATE TABLE `pmedica` (
+  `id`          INT          NOT NULL,
+  `empresa`     INT          NOT NULL,
+  `nome`        VARCHAR(255) NOT NULL DEFAULT '',
+  `categoria`   VARCHAR(35)  NULL,
+  `prontuario`  VARCHAR(40)  NULL,
+  `leito`       VARCHAR(40)  NULL,
+  `dthadmissao` DATETIME     NULL,
+  `empcad`      INT          NOT NULL DEFAULT 0,
+  `usucad`      INT          NOT NULL DEFAULT 0,
+  `dthcad`      DATETIME     NULL,
+  `empalt`      INT          NULL,
+  `usualt`      INT          NULL,
+  `dthalt`      DATETIME     NULL,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `itpmedica`;
+CREATE TABLE `itpmedica` (
+  `id`           INT          NOT NULL,
+  `empresa`      INT          NOT NULL,
+  `pmedica`      INT          NOT NULL,
+  `dthmedicacao` DATETIME     NULL,
+  `prescricao`   VARCHAR(255) NOT NULL DEFAULT '',
+  `empcad`       INT          NOT NULL DEFAULT 0,
+  `usucad`       INT          NOT NULL DEFAULT 0,
+  `dthcad`       DATETIME     NULL,
+  `empalt`       INT          NULL,
+  `usualt`       INT          NULL,
+  `dthalt`       DATETIME     NULL,
+  PRIMARY KEY (`id`, `empresa`, `pmedica`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- pharmacy
+
+DROP TABLE IF EXISTS `medicamento`;
+CREATE TABLE `medicamento` (
+  `id`       INT           NOT NULL,
+  `empresa`  INT           NOT NULL,
+  `nome`     VARCHAR(80)   NOT NULL DEFAULT '',
+  `unmed`    VARCHAR(30)   NULL,
+  `lote`     VARCHAR(20)   NULL,
+  `validade` DATE          NULL,
+  `custo`    DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `valor`    DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `estoque`  DOUBLE        NOT NULL DEFAULT 0
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `smedicamento`;
+CREATE TABLE `smedicamento` (
+  `id`          INT           NOT NULL,
+  `empresa`     INT           NOT NULL,
+  `cliente`     INT           NOT NULL DEFAULT 0,
+  `empcliente`  INT           NOT NULL DEFAULT 0,
+  `medicamento` INT           NOT NULL DEFAULT 0,
+  `quantidade`  DOUBLE        NOT NULL DEFAULT 0,
+  `empusu`      INT           NOT NULL DEFAULT 0,
+  `usuario`     INT           NOT NULL DEFAULT 0,
+  `dthsaida`    DATETIME      NULL,
+  `lote`        VARCHAR(20)   NULL,
+  `validade`    DATE          NULL,
+  `custo`       DECIMAL(18,4) NOT NULL DEFAULT 0,
+  `valor`       DECIMAL(18,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- ---------------------------------------------------------------- system
+
+DROP TABLE IF EXISTS `atualiza`;
+CREATE TABLE `atualiza` (
+  `empresa`   INT          NOT NULL,
+  `versao`    VARCHAR(255) NOT NULL,
+  `arquivo`   VARCHAR(255) NULL,
+  `link`      VARCHAR(255) NULL,
+  `novidades` LONGTEXT     NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `logsync`;
+CREATE TABLE `logsync` (
+  `id`     INT      NOT NULL,
+  `origem` INT      NOT NULL,
+  `sql`    LONGTEXT NOT NULL DEFAULT '',
+  `dth`    DATETIME NULL DEFAULT CURRENT_TIMESTAMP,
+  PRIMARY KEY (`id`, `origem`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+SET FOREIGN_KEY_CHECKS = 1;
+
