@@ -2,7 +2,7 @@
 // (500 000 by default) applied to an empty central copy by the replayer, and
 // the same statements piped through the mariadb client in one run, committed
 // in the same batches. Both central copies must end equal.
-// Run through scripts/bench replay [--rows N] [--batch B].
+// Run through scripts/bench replay [--rows N] [--batch B] [--rounds R].
 #include "support/TestDb.h"
 
 #include "db/Literals.h"
@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -121,16 +122,16 @@ QString soma(db::Connection& c)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int rows = 500000, batch = 1000;
+    int rows = 500000, batch = 1000, rounds = 2;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows")) rows = args[i + 1].toInt();
         if (args[i] == QLatin1String("--batch")) batch = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--rounds")) rounds = std::max(1, args[i + 1].toInt());
     }
 
-    TestDb branchDb(QStringLiteral("bench_replay_branch")), floorDb(QStringLiteral("bench_replay_floor")),
-        centralDb(QStringLiteral("bench_replay_central"));
-    for (TestDb* d : {&branchDb, &floorDb, &centralDb}) d->runSql(QString::fromUtf8(Inicio));
+    TestDb branchDb(QStringLiteral("bench_replay_branch"));
+    branchDb.runSql(QString::fromUtf8(Inicio));
 
     QElapsedTimer t;
     t.start();
@@ -152,37 +153,56 @@ int main(int argc, char** argv)
         if (i % batch == batch - 1 || i + 1 == sqls.size()) script.write("COMMIT;\n");
     }
     script.close();
-    QProcess client;
-    client.setStandardInputFile(script.fileName());
-    client.setStandardOutputFile(QProcess::nullDevice());
-    t.restart();
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-h"),
-                  qEnvironmentVariable("CLINICA_TEST_HOST", QStringLiteral("127.0.0.1")), QStringLiteral("-P"),
-                  qEnvironmentVariable("CLINICA_TEST_PORT"), QStringLiteral("-u"), floorDb.user(),
-                  QStringLiteral("-p") + floorDb.password(), floorDb.name()});
-    client.waitForFinished(-1);
-    const double floorSeconds = t.elapsed() / 1000.0;
-    if (client.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb client failed: %s\n", client.readAllStandardError().constData());
-        return 1;
-    }
 
-    auto central = centralDb.connect();
-    replay::Replayer::createTables(*central);
-    replay::Settings s;
-    s.branch = QStringLiteral("BENCH");
-    s.batch = batch;
-    replay::Replayer replayer(*branch, *central, s);
-    t.restart();
-    const replay::Report r = replayer.run();
-    const double replaySeconds = t.elapsed() / 1000.0;
-    if (r.outcome != replay::Outcome::Done) {
-        std::fprintf(stderr, "replay failed: %s\n", qPrintable(r.message));
-        return 1;
+    // The machine may be busy with other work: the two are run in turns, each
+    // into a fresh central copy, and the best time of each is kept.
+    double floorSeconds = 1e9, replaySeconds = 1e9;
+    bool same = true;
+    replay::Report r;
+    for (int round = 1; round <= rounds; ++round) {
+        TestDb floorDb(QStringLiteral("bench_replay_floor")), centralDb(QStringLiteral("bench_replay_central"));
+        floorDb.runSql(QString::fromUtf8(Inicio));
+        centralDb.runSql(QString::fromUtf8(Inicio));
+
+        QProcess client;
+        client.setStandardInputFile(script.fileName());
+        client.setStandardOutputFile(QProcess::nullDevice());
+        t.restart();
+        client.start(QStringLiteral("mariadb"),
+                     {QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
+                      QStringLiteral("-h"), qEnvironmentVariable("CLINICA_TEST_HOST", QStringLiteral("127.0.0.1")),
+                      QStringLiteral("-P"), qEnvironmentVariable("CLINICA_TEST_PORT"), QStringLiteral("-u"),
+                      floorDb.user(), QStringLiteral("-p") + floorDb.password(), floorDb.name()});
+        client.waitForFinished(-1);
+        const double f = t.elapsed() / 1000.0;
+        if (client.exitCode() != 0) {
+            std::fprintf(stderr, "mariadb client failed: %s\n", client.readAllStandardError().constData());
+            return 1;
+        }
+
+        db::Connection central;
+        centralDb.configure(central);
+        replay::Replayer::prepareCentral(central);
+        central.open();
+        replay::Replayer::createTables(central);
+        replay::Settings s;
+        s.branch = QStringLiteral("BENCH");
+        s.batch = batch;
+        replay::Replayer replayer(*branch, central, s);
+        t.restart();
+        r = replayer.run();
+        const double rs = t.elapsed() / 1000.0;
+        if (r.outcome != replay::Outcome::Done) {
+            std::fprintf(stderr, "replay failed: %s\n", qPrintable(r.message));
+            return 1;
+        }
+        auto floorConn = floorDb.connect();
+        same = same && soma(central) == soma(*floorConn);
+        std::printf("round %d: replay %.1f s, floor %.1f s\n", round, rs, f);
+        std::fflush(stdout);
+        floorSeconds = std::min(floorSeconds, f);
+        replaySeconds = std::min(replaySeconds, rs);
     }
-    auto floorConn = floorDb.connect();
-    const bool same = soma(*central) == soma(*floorConn);
 
     const qint64 n = sqls.size();
     const double ratio = replaySeconds / floorSeconds;

@@ -45,6 +45,9 @@ struct Halt {
 
 const QString kServer = QStringLiteral("concat(@@hostname, ':', @@port)");
 
+// Bytes of statements sent in one exchange at most (well below the server's packet limit).
+constexpr qsizetype kExchangeBytes = 512 * 1024;
+
 } // namespace
 
 Replayer::Replayer(db::Connection& branch, db::Connection& central, const Settings& settings)
@@ -231,38 +234,53 @@ Replayer::Step Replayer::applyBatch(Report& r)
         return Step::Empty;
     }
 
-    qint64 applied = 0, reads = 0;
-    int last = m_mark;
+    // The statements to send, with the batch row each comes from; reads are passed over.
+    qint64 reads = 0;
+    QStringList sends;
+    QVector<int> from;
     for (int i = 0; i < rows.size(); ++i) {
         const QString statement = statementOf(rows[i].text);
         if (isReadOnly(statement)) {
             ++reads;
-        } else {
-            try {
-                m_central.exec(statement);
-            } catch (const db::DbError& e) {
-                if (transient(e)) throw;
-                if (i > 0) {
-                    // The rows before it are applied on their own first (the
-                    // guard rolls this batch back).
-                    m_limit = rows[i].id;
-                    return Step::Again;
-                }
-                // Nothing of this batch stays; the mark row says where and why it stopped.
-                m_central.rollback();
-                recordStop(rows[i].id, serverText(e));
-                throw Halt{Outcome::Refused,
-                           QStringLiteral("Replicação parada na filial %1: o banco central recusou a linha %2 do "
-                                          "diário.\nErro do servidor: %3\nComando: %4\nNada depois desta linha foi "
-                                          "aplicado. Corrija a causa no banco central e rode de novo, ou, para pular "
-                                          "esta linha de propósito, rode com --pular %2.")
-                               .arg(m_settings.branch).arg(rows[i].id).arg(serverText(e), statement),
-                           rows[i].id};
-            }
-            ++applied;
+            continue;
         }
-        last = rows[i].id;
+        sends << statement;
+        from << i;
     }
+    // Several statements to a server exchange (when the connection allows it).
+    qint64 applied = 0;
+    for (int first = 0; first < sends.size();) {
+        int end = first;
+        qsizetype bytes = 0;
+        while (end < sends.size() && end - first < m_settings.perExchange
+               && (end == first || bytes + sends[end].size() < kExchangeBytes))
+            bytes += sends[end++].size();
+        std::optional<db::DbError> refused;
+        const int ran = m_central.execMany(sends.mid(first, end - first), &refused);
+        applied += ran;
+        if (refused) {
+            if (transient(*refused)) throw *refused;
+            const int i = from[first + ran];
+            if (i > 0) {
+                // The rows before it are applied on their own first (the
+                // guard rolls this batch back).
+                m_limit = rows[i].id;
+                return Step::Again;
+            }
+            // Nothing of this batch stays; the mark row says where and why it stopped.
+            m_central.rollback();
+            recordStop(rows[i].id, serverText(*refused));
+            throw Halt{Outcome::Refused,
+                       QStringLiteral("Replicação parada na filial %1: o banco central recusou a linha %2 do "
+                                      "diário.\nErro do servidor: %3\nComando: %4\nNada depois desta linha foi "
+                                      "aplicado. Corrija a causa no banco central e rode de novo, ou, para pular "
+                                      "esta linha de propósito, rode com --pular %2.")
+                           .arg(m_settings.branch).arg(rows[i].id).arg(serverText(*refused), sends[first + ran]),
+                       rows[i].id};
+        }
+        first = end;
+    }
+    const int last = rows.last().id;
     m_central.exec(QStringLiteral("update syncmarca set ultimo = ") + QString::number(last)
                    + QStringLiteral(", aplicadas = aplicadas + ") + QString::number(applied)
                    + QStringLiteral(", vivo = now(), sessao = connection_id(), parado = null, erro = null "

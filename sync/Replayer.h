@@ -33,6 +33,8 @@ namespace replay {
 struct Settings {
     QString branch;              // the branch's name in the mark table
     int batch = 1000;            // journal rows per transaction
+    int perExchange = 100;       // statements sent to the server at once (central connection
+                                 // opened with MultiStatements=1; see prepareCentral)
     bool follow = false;         // keep polling for new rows
     int pollSeconds = 5;         // pause between polls when following
     bool wait = true;            // another copy at work: wait for it (or refuse)
@@ -74,6 +76,9 @@ public:
     std::function<void(const QString&)> onProgress;
     std::function<void(const QString&)> onNotice;
 
+    // The central connection's parameter that lets a batch's statements go in
+    // a few exchanges instead of one each: set it before opening.
+    static void prepareCentral(db::Connection& central) { central.setParam(QStringLiteral("MultiStatements"), QStringLiteral("1")); }
     // The central database's tables of the replayer, made if missing.
     static void createTables(db::Connection& central);
 

@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     bool progressShown = false;
     try {
         connect(branch, o.branch, QStringLiteral("da filial"));
+        replay::Replayer::prepareCentral(central);
         connect(central, o.central, QStringLiteral("central"));
         replay::Replayer::createTables(central);
 

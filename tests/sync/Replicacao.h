@@ -30,6 +30,18 @@ QStringList diferencas(db::Connection& filial, db::Connection& central);
 // The central database back to the starting data, with no mark.
 void reinicia(db::Connection& central);
 
+// A connection for the replayer's central side (statements sent several at a
+// time), to a database or through a fault proxy.
+template <class Alvo>
+std::unique_ptr<db::Connection> conectaCentral(const Alvo& alvo)
+{
+    auto c = std::make_unique<db::Connection>();
+    alvo.configure(*c);
+    replay::Replayer::prepareCentral(*c);
+    c->open();
+    return c;
+}
+
 // Settings for replaying branch "FILIAL01" with small batches.
 replay::Settings ajustes(int lote = 4);
 

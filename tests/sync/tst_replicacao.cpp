@@ -12,6 +12,9 @@
 #include "core/uFuncoes.h"
 #include "db/Literals.h"
 #include "screens/cash/Caixa.h"
+#include "screens/clinic/CasoClinico.h"
+#include "screens/clinic/Internamento.h"
+#include "screens/clinic/PrescricaoMedica.h"
 #include "screens/clients/CadastroCliente.h"
 #include "screens/pharmacy/Dispensa.h"
 #include "screens/quotes/OrcamentoSalvo.h"
@@ -82,7 +85,7 @@ class TestReplicacao : public QObject {
     replay::Report replica(const replay::Settings& s = ajustes())
     {
         auto f = filialDb->connect();
-        auto c = centralDb->connect();
+        auto c = conectaCentral(*centralDb);
         // The central server's clock set years back: a statement that still
         // asked the server for "now" would store another time there.
         c->exec(QStringLiteral("set timestamp = unix_timestamp('2001-02-03 04:05:06')"));
@@ -146,6 +149,33 @@ private slots:
         QCOMPARE(replay::progressLine(feitas, total, segundos, 10), linha);
     }
 
+    // Several statements at once: in one exchange or one by one, a refused
+    // one ends the run and nothing after it is sent.
+    void variosComandos_data()
+    {
+        QTest::addColumn<bool>("juntos");
+        QTest::newRow("in one exchange") << true;
+        QTest::newRow("one by one") << false;
+    }
+    void variosComandos()
+    {
+        QFETCH(bool, juntos);
+        auto c = juntos ? conectaCentral(*centralDb) : centralDb->connect();
+        c->exec(QStringLiteral("create temporary table t (id int primary key, nome varchar(20))"));
+        std::optional<db::DbError> recusa;
+        QCOMPARE(c->execMany({QStringLiteral("insert into t values (1, 'a;b');"), QStringLiteral("select 1"),
+                              QStringLiteral("update t set nome = 'c' where id = 1")}, &recusa), 3);
+        QVERIFY(!recusa);
+        QCOMPARE(c->execMany({QStringLiteral("insert into t values (2, 'x')"), QStringLiteral("insert into t values (1, 'y')"),
+                              QStringLiteral("insert into t values (3, 'z')")}, &recusa), 1);
+        QVERIFY(recusa);
+        QCOMPARE(recusa->code(), 1062u);
+        QCOMPARE(recusa->sql(), QStringLiteral("insert into t values (1, 'y')"));
+        QCOMPARE(linhas(*c, QStringLiteral("select id, nome from t order by id")), (QStringList{"1|c", "2|x"}));
+        // The connection is still usable.
+        QCOMPARE(um(*c, QStringLiteral("select count(*) from t")).toInt(), 2);
+    }
+
     // One branch's day, path by path; after each, the journal replayed so far
     // leaves the central database equal to the branch.
     void idaEVolta_data()
@@ -183,6 +213,55 @@ private slots:
             p.cliEmp = 1;
             p.cliID = 8;
             emite(c, p);
+        });
+        QTest::newRow("clinic case with items") << Trabalho([](db::Connection& c) {
+            const CasoClinico::Tipo& t = CasoClinico::Medica();
+            db::RowSet caso(&c), itens(&c);
+            CasoClinico::DeclaraCampos(t, caso);
+            CasoClinico::DeclaraCamposItem(t, itens);
+            caso.createLocal();
+            itens.createLocal();
+            caso.insert();
+            CasoClinico::PreencheNovoCaso(caso, 1);
+            caso.setValue("cliente", 7);
+            caso.setValue("empcliente", 1);
+            caso.setValue("carteira", "555000007001");
+            caso.setValue("dtint", QDate(2026, 12, 1));
+            for (qint64 centavos : {50000, 12050}) {
+                itens.append();
+                CasoClinico::PreencheNovoItem(t, itens, caso);
+                itens.setValue("tipo", 1);
+                itens.setValue("valor", Currency::fromCents(centavos));
+                QVERIFY(itens.post());
+            }
+            QVERIFY(std::holds_alternative<int>(CasoClinico::Grava(c, t, caso, itens, 1)));
+        });
+        QTest::newRow("hospitalization sheet") << Trabalho([](db::Connection& c) {
+            db::RowSet rs(&c);
+            Internamento::DeclaraCampos(rs, nullptr);
+            rs.open(Internamento::SqlAbertura(Internamento::SqlLista));
+            rs.insert();
+            rs.setValue("nome", "MARIA DA SILVA");
+            rs.setValue("histclinica", "FEBRE HÁ 3 DIAS");
+            QVERIFY(Internamento::Grava(c, rs, {1, 5, HoraServidor(c)}));
+        });
+        QTest::newRow("prescription with lines") << Trabalho([](db::Connection& c) {
+            db::RowSet cab(&c), lin(&c);
+            PrescricaoMedica::DeclaraCampos(cab, nullptr);
+            PrescricaoMedica::DeclaraCamposLinha(lin, nullptr);
+            cab.open(PrescricaoMedica::SqlAbertura(PrescricaoMedica::SqlLista));
+            cab.insert();
+            cab.setValue(QStringLiteral("nome"), QStringLiteral("MARIA DA SILVA"));
+            lin.open(PrescricaoMedica::SqlLinhasDa(PrescricaoMedica::SqlLinhas, QVariant()));
+            const Formularios::Carimbo carimbo{1, 5, HoraServidor(c)};
+            for (const char* texto : {"DIPIRONA 500 MG", "SORO"}) {
+                lin.append();
+                PrescricaoMedica::PreencheNovaLinha(lin, cab, carimbo);
+                lin.setValue(QStringLiteral("prescricao"), QString::fromLatin1(texto));
+                QVERIFY(lin.post());
+            }
+            bool alt = true;
+            QVERIFY(PrescricaoMedica::Grava(c, cab, lin, carimbo, alt));
         });
         QTest::newRow("pharmacy hand-out") << Trabalho([](db::Connection& c) {
             Dispensa::Lancamento l;
@@ -289,7 +368,7 @@ private slots:
 
         {
             auto f = filialDb->connect();
-            auto c = centralDb->connect();
+            auto c = conectaCentral(*centralDb);
             replay::Replayer rep(*f, *c, ajustes());
             QVERIFY(rep.skip(recusada + 1).contains(QStringLiteral("não é a próxima")));
             QCOMPARE(rep.skip(recusada), QString());

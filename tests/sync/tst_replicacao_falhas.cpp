@@ -8,6 +8,7 @@
 #include "support/Sql.h"
 #include "support/TestDb.h"
 
+#include "db/Literals.h"
 #include "screens/cash/Caixa.h"
 #include "screens/pharmacy/Dispensa.h"
 #include "screens/vouchers/DispAgenda.h"
@@ -31,7 +32,7 @@ class TestReplicacaoFalhas : public QObject {
     void confereDepois(const QString& caso)
     {
         auto f = filialDb->connect();
-        auto c = centralDb->connect();
+        auto c = conectaCentral(*centralDb);
         replay::Settings s = ajustes(5);
         s.wait = true;      // the faulty run's session may still be ending
         const replay::Report r = replay::Replayer(*f, *c, s).run();
@@ -111,7 +112,7 @@ private slots:
         for (int k = 1; comandos < 0 || k <= comandos; ++k) {
             reinicia(*central);
             auto f = naCentral ? filialDb->connect() : proxy.connect();
-            auto c = naCentral ? proxy.connect() : centralDb->connect();
+            auto c = naCentral ? conectaCentral(proxy) : conectaCentral(*centralDb);
             proxy.resetCount();
             if (comandos >= 0) depois ? proxy.cutAfter(k) : proxy.cutBefore(k);
             const replay::Report r = replay::Replayer(*f, *c, ajustes(5)).run();
@@ -139,9 +140,20 @@ private slots:
     // The program itself killed at random points, then started again.
     void morto()
     {
+        // A longer journal, so that the kills fall in the middle of it: a
+        // branch's availability entered in bulk, in one transaction.
+        filial->setHook(&diario);
+        filial->begin();
+        for (int i = 0; i < 1500; ++i)
+            filial->exec(QStringLiteral("insert into agenda (id, parceiro, medico, dthinicial, endereco, status) values (")
+                         + QString::number(5000 + i) + QStringLiteral(", 10, 0, ")
+                         + Q(QDateTime(QDate(2031, 9, 1), QTime(8, 0)).addSecs(600 * i)) + QStringLiteral(", 100, 1)"));
+        filial->commit();
+        filial->setHook(nullptr);
+        ultimo = um(*filial, QStringLiteral("select max(id) from logsync where origem = -1")).toInt();
         reinicia(*central);
         const QStringList args{
-            QStringLiteral("--filial"), QStringLiteral("FILIAL01"), QStringLiteral("--lote"), QStringLiteral("1"),
+            QStringLiteral("--filial"), QStringLiteral("FILIAL01"), QStringLiteral("--lote"), QStringLiteral("10"),
             QStringLiteral("--filial-host"), filialDb->hostName(), QStringLiteral("--filial-banco"), filialDb->name(),
             QStringLiteral("--filial-usuario"), filialDb->user(), QStringLiteral("--filial-senha"), filialDb->password(),
             QStringLiteral("--central-host"), centralDb->hostName(), QStringLiteral("--central-banco"), centralDb->name(),
@@ -153,7 +165,7 @@ private slots:
             QProcess p;
             p.start(QStringLiteral(CLINICA_SYNC_EXE), args);
             QVERIFY(p.waitForStarted());
-            QThread::msleep(QRandomGenerator::global()->bounded(10, 200));
+            QThread::msleep(QRandomGenerator::global()->bounded(30, 300));
             p.kill();
             p.waitForFinished();
             const int marca = um(*central, QStringLiteral("select coalesce(max(ultimo), 0) from syncmarca")).toInt();
