@@ -31,11 +31,6 @@ bool transient(const db::DbError& e)
         || e.code() == 1181;
 }
 
-struct Row {
-    int id = 0;
-    QString text;
-};
-
 // Thrown inside a batch to leave it with an outcome other than a transient error.
 struct Halt {
     Outcome outcome;
@@ -174,20 +169,49 @@ void Replayer::showProgress(qint64 done, bool force)
     onProgress(progressLine(done, m_total, (now - m_startMs) / 1000.0));
 }
 
+Replayer::~Replayer()
+{
+    if (m_next.valid()) m_next.wait();
+}
+
+QVector<Replayer::Row> Replayer::readRows(int after, int below)
+{
+    QVector<Row> rows;
+    const QString limit = below > 0 ? QStringLiteral(" and id < ") + QString::number(below) : QString();
+    auto rs = m_branch.select(QStringLiteral("select id, `sql` from logsync where origem = -1 and id > ")
+                              + QString::number(after) + limit + QStringLiteral(" order by id limit ")
+                              + QString::number(std::max(1, m_settings.batch)));
+    rows.reserve(int(rs->rowCount()));
+    while (rs->next()) rows.append(Row{rs->value(0).toInt(), rs->value(1).toString()});
+    return rows;
+}
+
+// The rows after the mark (below the refused row, if any): the ones read ahead
+// when they are the right ones, otherwise read now. The branch connection is
+// used by one thread at a time: whatever was read ahead is waited for first.
+QVector<Replayer::Row> Replayer::takeRows()
+{
+    if (m_next.valid()) {
+        const int after = m_nextAfter;
+        QVector<Row> ahead;
+        try {
+            ahead = m_next.get();
+        } catch (const db::DbError&) {
+            if (after == m_mark && m_limit == 0) throw;
+            ahead.clear();
+        }
+        if (after == m_mark && m_limit == 0) return ahead;
+    }
+    return readRows(m_mark, m_limit);
+}
+
 Replayer::Step Replayer::applyBatch(Report& r)
 {
     const QString filial = Q(m_settings.branch);
     // Read before the central transaction begins, so that it stays short
     // whatever the branch's link.
-    QVector<Row> rows;
     if (m_limit > 0 && m_mark + 1 >= m_limit) m_limit = 0;
-    {
-        const QString below = m_limit > 0 ? QStringLiteral(" and id < ") + QString::number(m_limit) : QString();
-        auto rs = m_branch.select(QStringLiteral("select id, `sql` from logsync where origem = -1 and id > ")
-                                  + QString::number(m_mark) + below + QStringLiteral(" order by id limit ")
-                                  + QString::number(std::max(1, m_settings.batch)));
-        while (rs->next()) rows.append(Row{rs->value(0).toInt(), rs->value(1).toString()});
-    }
+    QVector<Row> rows = takeRows();
     // Ids run without a gap (each is the previous one + 1, in commit order); a
     // missing row is never passed silently. The first row ever applied may be
     // any (a journal cleaned up before the replayer was started).
@@ -290,6 +314,12 @@ Replayer::Step Replayer::applyBatch(Report& r)
     m_mark = last;
     r.applied += applied;
     r.reads += reads;
+    // A full batch: more is likely waiting; it is read while this one's
+    // successor is applied.
+    if (rows.size() >= m_settings.batch && m_limit == 0) {
+        m_nextAfter = m_mark;
+        m_next = std::async(std::launch::async, [this, after = m_mark] { return readRows(after, 0); });
+    }
     m_done += rows.size();
     showProgress(m_done);
     return Step::Applied;

@@ -3,8 +3,10 @@
 
 #include <QMap>
 #include <QString>
+#include <QVector>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <optional>
 
 // Applies a branch's journal (logsync, origin -1) to the central database, in
@@ -82,8 +84,16 @@ public:
     // The central database's tables of the replayer, made if missing.
     static void createTables(db::Connection& central);
 
+    ~Replayer();
+
 private:
     enum class Step { Applied, Empty, Again };
+    struct Row {
+        int id = 0;
+        QString text;
+    };
+    QVector<Row> readRows(int after, int below);
+    QVector<Row> takeRows();
     bool claim(QString* message);
     void release();
     Step applyBatch(Report& r);
@@ -99,6 +109,9 @@ private:
     QString m_me;                // this copy's name in the mark row
     int m_mark = 0;
     int m_limit = 0;             // a refused row: the rows before it are applied first
+    // The next batch, read from the branch while the central database applies this one.
+    std::future<QVector<Row>> m_next;
+    int m_nextAfter = -1;
     std::atomic<bool> m_stop{false};
     // catching up
     qint64 m_total = 0;
