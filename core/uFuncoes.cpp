@@ -10,6 +10,11 @@
 
 // ---------------------------------------------------------------- ids
 
+QDateTime HoraServidor(db::Connection& conn)
+{
+    return conn.scalar(QStringLiteral("select current_timestamp as datahora")).toDateTime();
+}
+
 int ProximoId(const QString& table, const QString& column, db::Query& query, const QString& condition)
 {
     query.close();

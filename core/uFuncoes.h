@@ -3,6 +3,7 @@
 #include "db/Query.h"
 
 #include <QChar>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -13,6 +14,11 @@
 // condition (all rows when it is empty), 1 when there is none. The query is
 // closed first and closed again afterwards.
 int ProximoId(const QString& table, const QString& column, db::Query& query, const QString& condition = {});
+
+// The database server's current time, read once on the connection. A unit
+// that writes "now" writes this value as a literal into each statement, so the
+// journaled text replays to the same time on another server, at any later hour.
+QDateTime HoraServidor(db::Connection& conn);
 
 // Client card number: random digits (0-8, the first one 1-8) in front of the
 // base number and the suffix written with at least three digits, up to the

@@ -210,7 +210,8 @@ void Connection::open()
     auto cstr = [](const QByteArray& b, bool keep) { return keep ? b.constData() : nullptr; };
     bool hasPass = m_params.contains(QStringLiteral("Password"));
     if (!mysql_real_connect(my, cstr(host, !host.isEmpty()), cstr(user, !user.isEmpty()),
-                            cstr(pass, hasPass), cstr(base, !base.isEmpty()), port, nullptr, 0)) {
+                            cstr(pass, hasPass), cstr(base, !base.isEmpty()), port, nullptr,
+                            multiStatements() ? CLIENT_MULTI_STATEMENTS : 0)) {
         DbError e(mysql_errno(my), QString::fromUtf8(mysql_error(my)));
         mysql_close(my);
         throw e;
@@ -447,6 +448,63 @@ void Connection::endTransaction(bool committed)
     std::vector<std::function<void(bool)>> listeners;
     listeners.swap(m_txnListeners);
     for (const auto& fn : listeners) fn(committed);
+}
+
+// ---------------------------------------------------------------- several statements in one exchange
+
+bool Connection::multiStatements() const
+{
+    return m_params.value(QStringLiteral("MultiStatements")) == QLatin1String("1");
+}
+
+int Connection::execMany(const QStringList& sqls, std::optional<DbError>* refused)
+{
+    int done = 0;
+    if (m_hook || m_observer || !multiStatements()) {
+        // One by one, each through the hook and the observer.
+        for (; done < sqls.size(); ++done) {
+            try {
+                exec(sqls[done]);
+            } catch (const DbError& e) {
+                if (e.isConnectionLost()) throw;
+                if (refused) *refused = e;
+                return done;
+            }
+        }
+        return done;
+    }
+    if (sqls.isEmpty()) return 0;
+    reopenIfLost();
+    QByteArray text;
+    for (const QString& sql : sqls) {
+        QString s = sql.trimmed();
+        while (s.endsWith(QLatin1Char(';'))) s = s.chopped(1).trimmed();
+        text += s.toUtf8();
+        text += ";\n";
+    }
+    if (!m_mysql) fail(sqls.first());
+    // status: whether the statement at index done was refused.
+    bool failed = mysql_real_query(m_mysql, text.constData(), text.size()) != 0;
+    for (;;) {
+        if (failed) {
+            DbError e(mysql_errno(m_mysql), QString::fromUtf8(mysql_error(m_mysql)), sqls.value(done));
+            if (e.isConnectionLost()) {
+                markLost();
+                throw e;
+            }
+            if (refused) *refused = e;
+            return done;      // the server runs nothing after a refused statement
+        }
+        if (MYSQL_RES* r = mysql_store_result(m_mysql)) mysql_free_result(r);
+        else if (mysql_field_count(m_mysql) != 0) {
+            failed = true;
+            continue;
+        }
+        ++done;
+        const int next = mysql_next_result(m_mysql);
+        if (next < 0) return done;
+        failed = next > 0;
+    }
 }
 
 } // namespace db

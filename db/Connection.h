@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 typedef struct st_mysql MYSQL;
@@ -79,7 +81,8 @@ public:
 
 // One MySQL/MariaDB connection with the data module's named parameters:
 // HostName ("host" or "host:port"), Database, User_Name, Password,
-// ConnectTimeout (seconds), LocaleCode, ServerCharSet. Setting a parameter to
+// ConnectTimeout (seconds), LocaleCode, ServerCharSet (and MultiStatements, see
+// execMany). Setting a parameter to
 // the empty text removes it, so the client library's default applies.
 // utf8mb4 throughout, READ COMMITTED sessions.
 //
@@ -118,6 +121,12 @@ public:
     std::unique_ptr<ResultSet> select(const QString& sql);
     // First column of the first row, or a null variant.
     QVariant scalar(const QString& sql);
+    // Runs the statements in order and returns how many ran. With the
+    // parameter MultiStatements=1 (set before opening) and no hook they go to
+    // the server in one exchange; otherwise one by one. A statement the server
+    // refuses ends the run: nothing after it is sent, and the refusal is put in
+    // *refused. A lost connection throws DbError as exec() does.
+    int execMany(const QStringList& sqls, std::optional<DbError>* refused);
 
     void begin();
     void commit();
@@ -148,6 +157,7 @@ public:
     MYSQL* handle() const { return m_mysql; }
 
 private:
+    bool multiStatements() const;
     void send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected);
     void sendRaw(const QByteArray& sql);
     [[noreturn]] void fail(const QString& sql);

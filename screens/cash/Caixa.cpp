@@ -141,20 +141,21 @@ void PreparaUltCaixa(db::RowSet& rs, int empresa, int usuario)
 
 // ---------------------------------------------------------------- opening and closing
 
-QString SqlInsereCaixa(int id, int empresa, int usuario)
+QString SqlInsereCaixa(int id, int empresa, int usuario, const QDateTime& agora)
 {
     return QStringLiteral("insert into caixas (id,empresa,usuario,dthabertura,status) values (") + Q(id)
         + QStringLiteral(", ") + Q(empresa) + QStringLiteral(", ") + Q(usuario)
-        + QStringLiteral(", current_timestamp, 0);");
+        + QStringLiteral(", ") + Q(agora) + QStringLiteral(", 0);");
 }
 
-QString SqlInsereSaldoInicial(int id, int empresa, int caixa, const QString& descricao, db::Currency valor)
+QString SqlInsereSaldoInicial(int id, int empresa, int caixa, const QString& descricao, db::Currency valor,
+                              const QDateTime& agora)
 {
     // The amount goes in as text with "." and no grouping ("150.5", "150").
     return QStringLiteral("INSERT INTO `fluxocaixa` (`id`,`empresa`,`tpcaixa`,`caixa`,`dthlanc`,`lancamento`,"
                           "`historico`,`tipo`,`valor`,`tiplanc`) VALUES (")
         + Q(id) + QStringLiteral(", ") + Q(empresa) + QStringLiteral(",1,") + Q(caixa)
-        + QStringLiteral(", current_timestamp,") + Q(QStringLiteral("CX-") + QString::number(caixa))
+        + QStringLiteral(", ") + Q(agora) + QStringLiteral(",") + Q(QStringLiteral("CX-") + QString::number(caixa))
         + QStringLiteral(", ") + Q(descricao) + QStringLiteral(",\"C\",") + Q(valor.toSql())
         + QStringLiteral(",1);");
 }
@@ -166,27 +167,28 @@ int AbreCaixa(db::Connection& conn, int empresa, int usuario, db::Currency valor
     // Both rows or neither; the period is opened again from the start when
     // another station took one of its ids meanwhile.
     return db::redoUnit(conn, [&] {
+        const QDateTime agora = HoraServidor(conn);
         const int caixa = ProximoId(QStringLiteral("caixas"), QStringLiteral("id"), q, condicao);
-        conn.exec(SqlInsereCaixa(caixa, empresa, usuario));
+        conn.exec(SqlInsereCaixa(caixa, empresa, usuario, agora));
         const int id = ProximoId(QStringLiteral("fluxocaixa"), QStringLiteral("id"), q, condicao);
-        conn.exec(SqlInsereSaldoInicial(id, empresa, caixa, descricao, valor));
+        conn.exec(SqlInsereSaldoInicial(id, empresa, caixa, descricao, valor, agora));
         return caixa;
     });
 }
 
-QString SqlFechaCaixa(int empresa, int usuario, int caixa, const QString& observacao)
+QString SqlFechaCaixa(int empresa, int usuario, int caixa, const QString& observacao, const QDateTime& agora)
 {
     QString texto = observacao;
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto.replace(QChar('\n'), QStringLiteral("\r\n"));
-    return QStringLiteral("update caixas set status = 1, dthfechamento = current_timestamp, observacao = ")
+    return QStringLiteral("update caixas set status = 1, dthfechamento = ") + Q(agora) + QStringLiteral(", observacao = ")
         + Q(texto) + QStringLiteral(" where empresa = ") + Q(empresa) + QStringLiteral(" and id = ")
         + Q(caixa) + QStringLiteral(" and usuario = ") + Q(usuario);
 }
 
 quint64 FechaCaixa(db::Connection& conn, int empresa, int usuario, int caixa, const QString& observacao)
 {
-    return conn.exec(SqlFechaCaixa(empresa, usuario, caixa, observacao));
+    return conn.exec(SqlFechaCaixa(empresa, usuario, caixa, observacao, HoraServidor(conn)));
 }
 
 // ---------------------------------------------------------------- report and display

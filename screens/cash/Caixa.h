@@ -45,14 +45,17 @@ extern const QString SqlFormaPagPorPlano;
 int AbreCaixa(db::Connection& conn, int empresa, int usuario, db::Currency valor, const QString& descricao);
 
 // The two insert statements of an opening, as sent.
-QString SqlInsereCaixa(int id, int empresa, int usuario);
-QString SqlInsereSaldoInicial(int id, int empresa, int caixa, const QString& descricao, db::Currency valor);
+// The time is the server's, read once by the unit and written as a literal, so
+// the journaled statements mean the same wherever and whenever they are replayed.
+QString SqlInsereCaixa(int id, int empresa, int usuario, const QDateTime& agora);
+QString SqlInsereSaldoInicial(int id, int empresa, int caixa, const QString& descricao, db::Currency valor,
+                              const QDateTime& agora);
 
 // Closes the period: status 1, the server's time and the remarks (line breaks
 // written as CR LF). Returns the number of rows changed (0 when another
 // station closed it already).
 quint64 FechaCaixa(db::Connection& conn, int empresa, int usuario, int caixa, const QString& observacao);
-QString SqlFechaCaixa(int empresa, int usuario, int caixa, const QString& observacao);
+QString SqlFechaCaixa(int empresa, int usuario, int caixa, const QString& observacao, const QDateTime& agora);
 
 // The value the cash report asks for by name: vWhe selects the user's open
 // period, the connection's ones as every report answers them

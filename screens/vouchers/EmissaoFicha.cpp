@@ -75,7 +75,7 @@ QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency va
 {
     return QStringLiteral("INSERT INTO fluxocaixa (`id`, `empresa`, `tpcaixa`, `caixa`, `dthlanc`, `lancamento`, "
                           "`historico`, `tipo`, `valor`, `tiplanc`) VALUES (")
-        + QStringList{Q(id), Q(p.empresa), QStringLiteral("1"), Q(e.caixa), QStringLiteral("CURRENT_TIMESTAMP"),
+        + QStringList{Q(id), Q(p.empresa), QStringLiteral("1"), Q(e.caixa), Q(e.dthcadastro),
                       Q(e.codbarras), Q(QStringLiteral("FICHA ") + e.codbarras), QStringLiteral("\"C\""), Q(valor),
                       QStringLiteral("0")}
               .join(Sep)
@@ -88,7 +88,7 @@ QString sqlReceber(int id, const Pedido& p, const Emitida& e, int plano, int par
     return QStringLiteral("insert into receber (id,empresa,lancamento,empcliente,cliente,tipo,plano,dtlanc,dtvenc,"
                           "parcela,valor,recebido,historico) values (")
         + QStringList{Q(id), Q(p.empresa), Q(e.codbarras), Q(p.empcliente), Q(p.cliente), QStringLiteral("0"),
-                      Q(plano), QStringLiteral("current_timestamp"), Q(vencimento), Q(parcela), Q(valor),
+                      Q(plano), Q(e.dthcadastro), Q(vencimento), Q(parcela), Q(valor),
                       QStringLiteral("0"), Q(QStringLiteral("FICHA ") + e.codbarras)}
               .join(Sep)
         + QStringLiteral(");");
@@ -165,7 +165,7 @@ Emitida emite(db::Connection& conn, const Pedido& p)
         e.caixa = rs->value(0).toInt();
     }
 
-    e.dthcadastro = conn.scalar(QStringLiteral("select current_timestamp as datahora")).toDateTime();
+    e.dthcadastro = HoraServidor(conn);
     e.id = ProximoId(QStringLiteral("atendimento"), QStringLiteral("id"), q, porEmpresa);
     e.codbarras = GeraCodBarras(p.empresa, q, 4, e.id, 0);
     conn.exec(sqlAtendimento(p, e));
