@@ -295,9 +295,12 @@ std::vector<Step> steps(const SearchWords& w)
                  },
                  [] { fCliMed->btPesquisarClick(); }});
     t.push_back({"fCliCir", "abertura", Goal::Opening, {}, [] { reopenByMenu(fCliCir, QStringLiteral("fCliCir")); }});
-    t.push_back({"fAbrirOrc", "abertura", Goal::Opening, {}, [] {
-                     TfAbrirOrc janela(FormParent());
-                     janela.show();
+    // A modal window made afresh on each showing; kept until the next run so
+    // that its painting is measured.
+    auto abrirOrc = std::make_shared<std::unique_ptr<TfAbrirOrc>>();
+    t.push_back({"fAbrirOrc", "abertura", Goal::Opening, [abrirOrc] { abrirOrc->reset(); }, [abrirOrc] {
+                     *abrirOrc = std::make_unique<TfAbrirOrc>(FormParent());
+                     (*abrirOrc)->show();
                  }});
 
     t.push_back({"fCaiDia", "abertura", Goal::Each20, {}, [] { reopen(fCaiDia); }});
@@ -336,15 +339,23 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
         res.action = st.action;
         res.goal = st.goal;
         std::vector<std::vector<double>> times;
+        std::vector<double> window;
         QList<StatementTimer::Sent> last;
         for (int run = 0; run <= runs; ++run) {
             Dialogs::clearRecorded();
             if (st.prepare && !guarded(st.prepare)) { res.failure = QStringLiteral("preparing failed"); break; }
             QApplication::processEvents();
+            QElapsedTimer painted;
+            painted.start();
             timer.start();
             const bool ok = guarded(st.run);
             QList<StatementTimer::Sent> sent = timer.stop();
+            // What the clerk sees: the events the action posted handled and
+            // every window painted again, the grids with their rows.
             QApplication::processEvents();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible()) w->repaint();
+            const double windowMs = painted.nsecsElapsed() / 1e6;
             QStringList shown;   // a refusal or an error box means the action did not do its work
             for (const Dialogs::Recorded& m : Dialogs::recorded())
                 if (m.kind == QLatin1String("info") || m.kind == QLatin1String("error")) shown << m.text;
@@ -352,6 +363,7 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
                 res.failure = shown.isEmpty() ? QStringLiteral("the action failed") : shown.join(QStringLiteral(" | "));
             last = sent;
             if (run == 0) continue;   // warming up
+            window.push_back(windowMs);
             if (times.empty()) times.resize(sent.size());
             for (size_t i = 0; i < times.size() && i < size_t(sent.size()); ++i) times[i].push_back(sent[int(i)].ms);
         }
@@ -364,6 +376,7 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
             s.ms = size_t(i) < times.size() ? median(times[size_t(i)]) : last[i].ms;
             res.statements << s;
         }
+        res.windowMs = median(window);
         out << res;
     }
     return out;

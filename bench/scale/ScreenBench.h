@@ -62,6 +62,7 @@ struct ActionResult {
     Goal goal = Goal::None;
     QList<Statement> statements;
     QString failure;        // what went wrong while driving, if anything
+    double windowMs = 0;    // key press to every window painted (median), statements included
     double total() const;
     double slowest() const;
     // The figure the goal is judged on: the slowest statement for Each20, else the total.
