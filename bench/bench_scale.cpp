@@ -678,8 +678,8 @@ int main(int argc, char** argv)
     // What the clerk sees: key press to the windows painted, beside the statements.
     for (const scale::ActionResult& r : results) {
         if (r.goal == scale::Goal::None) continue;
-        std::printf("window %-16s %-36s statements %8.2f ms, window painted %8.2f ms\n", qPrintable(r.screen),
-                    qPrintable(r.action), r.total(), r.windowMs);
+        std::printf("window %-16s %-36s statements %8.2f ms, window painted %8.2f ms, all rows in %8.2f ms\n",
+                    qPrintable(r.screen), qPrintable(r.action), r.total(), r.windowMs, r.completeMs);
         if (figures)
             std::printf("figure\taction\t%s/%s\t%d\t%.3f\t%.3f\t%lld\t%s\n", qPrintable(r.screen), qPrintable(r.action),
                         int(r.goal), r.measured(), r.windowMs,

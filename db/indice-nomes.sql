@@ -3,5 +3,5 @@
 -- Safe to run again: it starts from empty.
 DELETE FROM palavra_trigrama;
 DELETE FROM cliente_palavra;
-INSERT IGNORE INTO cliente_palavra (palavra, id, empresa) SELECT palavra, id, empresa FROM cliente_palavras;
+INSERT IGNORE INTO cliente_palavra (palavra, id, empresa) SELECT DISTINCT palavra, id, empresa FROM cliente_palavras;
 INSERT IGNORE INTO palavra_trigrama (trigrama, palavra) SELECT DISTINCT trigrama, palavra FROM palavra_trigramas;

@@ -339,7 +339,9 @@ CREATE TABLE `orcamento` (
   `usuario`    INT          NOT NULL DEFAULT 0,
   `dthcad`     DATETIME     NULL,
   PRIMARY KEY (`id`, `empresa`),
-  KEY `ix_orcamento_carteira` (`carteira`)
+  KEY `ix_orcamento_carteira` (`carteira`),
+  KEY `ix_orcamento_lista` (`empresa`, `dthcad`),
+  KEY `ix_orcamento_dthcad` (`dthcad`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 DROP TABLE IF EXISTS `iorcamento`;

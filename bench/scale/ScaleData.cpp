@@ -278,6 +278,9 @@ void loadWithoutTriggers(db::Connection& conn, const std::function<void()>& load
         conn.exec(QStringLiteral("DROP TRIGGER `%1`").arg(n));
     }
     load();
+    // The index rows repeat (a word twice in a name): duplicates must be
+    // seen, which a session loading without unique checks would not do.
+    conn.exec(QStringLiteral("SET SESSION unique_checks = 1"));
     QFile fill(QStringLiteral(CLINICA_SOURCE_DIR "/db/indice-nomes.sql"));
     if (!fill.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read db/indice-nomes.sql");
     runScript(conn, QString::fromUtf8(fill.readAll()));

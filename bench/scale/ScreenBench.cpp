@@ -149,6 +149,15 @@ void reopenByMenu(QWidget* atual, const QString& nome)
         if (t.nome == nome && t.abre) t.abre();
 }
 
+// The visible window of a screen (by its name), else the active one.
+QWidget* windowOf(const QString& screen)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == screen) return w;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
 qint64 count(db::Connection& c, const QString& sql) { return c.scalar(sql).toLongLong(); }
 
 // A voucher for the client of the card on the next free future slots (two when
@@ -339,7 +348,7 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
         res.action = st.action;
         res.goal = st.goal;
         std::vector<std::vector<double>> times;
-        std::vector<double> window;
+        std::vector<double> window, complete;
         QList<StatementTimer::Sent> last;
         for (int run = 0; run <= runs; ++run) {
             Dialogs::clearRecorded();
@@ -351,11 +360,16 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
             const bool ok = guarded(st.run);
             QList<StatementTimer::Sent> sent = timer.stop();
             // What the clerk sees: the events the action posted handled and
-            // every window painted again, the grids with their rows.
-            QApplication::processEvents();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible()) w->repaint();
+            // the action's window painted, its grids with their first rows.
+            // Work a window leaves for after its first paint (the rest of a
+            // long list) is timed apart.
+            QCoreApplication::sendPostedEvents();
+            QWidget* janela = windowOf(st.screen);
+            if (janela) janela->repaint();
             const double windowMs = painted.nsecsElapsed() / 1e6;
+            QApplication::processEvents();
+            if ((janela = windowOf(st.screen))) janela->repaint();
+            const double completeMs = painted.nsecsElapsed() / 1e6;
             QStringList shown;   // a refusal or an error box means the action did not do its work
             for (const Dialogs::Recorded& m : Dialogs::recorded())
                 if (m.kind == QLatin1String("info") || m.kind == QLatin1String("error")) shown << m.text;
@@ -364,6 +378,7 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
             last = sent;
             if (run == 0) continue;   // warming up
             window.push_back(windowMs);
+            complete.push_back(completeMs);
             if (times.empty()) times.resize(sent.size());
             for (size_t i = 0; i < times.size() && i < size_t(sent.size()); ++i) times[i].push_back(sent[int(i)].ms);
         }
@@ -377,6 +392,7 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
             res.statements << s;
         }
         res.windowMs = median(window);
+        res.completeMs = median(complete);
         out << res;
     }
     return out;
