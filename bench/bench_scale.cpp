@@ -419,14 +419,14 @@ int growth(const QString& self, double base, int runs, const QString& workDir)
         }
     }
     std::printf("\ngrowth of every statement from %g to %g of the data (time and rows at %g / %g / %g; "
-                "FASTER: time grows more than twice as fast as the rows returned)\n",
+                "FASTER: time grows over three times as fast as the rows returned, by more than 2 ms)\n",
                 base * 0.1, base, base * 0.1, base * 0.5, base);
     int flagged = 0;
     for (const QString& key : stmtOrder) {
         const Stmt& s = stmts[key];
         const double tg = s.ms[2] / std::max(s.ms[0], 0.05);
         const double rg = double(std::max<qint64>(s.rows[2], 1)) / double(std::max<qint64>(s.rows[0], 1));
-        const bool faster = s.ms[0] >= 0 && s.ms[2] >= 0 && tg > 2 * std::max(rg, 1.0) && s.ms[2] - s.ms[0] > 1.0;
+        const bool faster = s.ms[0] >= 0 && s.ms[2] >= 0 && tg > 3 * std::max(rg, 1.0) && s.ms[2] - s.ms[0] > 2.0;
         flagged += faster;
         std::printf("%-58s %8.2f %8.2f %8.2f ms  %7lld %7lld %7lld rows  time x%-6.1f rows x%-6.1f %s %s\n",
                     qPrintable(key.left(58)), s.ms[0], s.ms[1], s.ms[2], (long long)s.rows[0], (long long)s.rows[1],

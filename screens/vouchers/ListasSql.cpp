@@ -83,9 +83,12 @@ QString fichasAbertura()
     // item with the lowest number of each, which the grouping shows. The test
     // for an item is a scalar look-up per voucher: written as "exists", the
     // server may turn it into a table of every voucher that has items, read
-    // whole before the first 30 are taken (a plan chosen at some sizes only).
+    // whole before the first 30 are taken (a plan chosen at some sizes only);
+    // and the registration-time index is named for the order, else a small
+    // table is read whole and sorted, testing every voucher.
     return ColunasFichas
-        + QStringLiteral("from (select * from atendimento a where (select 1 from iatendimento i0 where ")
+        + QStringLiteral("from (select * from atendimento a force index for order by (ix_atendimento_dthcadastro) "
+                         "where (select 1 from iatendimento i0 where ")
         + doVoucher(QStringLiteral("i0"))
         + QStringLiteral(" limit 1) is not null order by a.dthcadastro desc limit 30) a join iatendimento ia on ")
         + doVoucher(QStringLiteral("ia"))
