@@ -597,13 +597,20 @@ CREATE OR REPLACE VIEW `palavra_trigramas` AS
   SELECT substring(w.palavra, s.seq, 3) AS trigrama, w.palavra, w.id, w.empresa
   FROM cliente_palavra w JOIN seq_1_to_78 s ON s.seq <= char_length(w.palavra) - 2;
 
+-- The triggers say the same as the two views, spelled out on the row written:
+-- a view read inside a trigger is opened again on every row, several times slower.
 CREATE TRIGGER `cliente_ai_palavras` AFTER INSERT ON `cliente` FOR EACH ROW
   INSERT IGNORE INTO cliente_palavra (palavra, id, empresa)
-  SELECT palavra, id, empresa FROM cliente_palavras WHERE id = NEW.id AND empresa = NEW.empresa;
+  SELECT w.palavra, NEW.id, NEW.empresa FROM (
+    SELECT substring_index(substring_index(NEW.nome, ' ', s.seq), ' ', -1) AS palavra FROM seq_1_to_80 s
+    WHERE s.seq <= char_length(NEW.nome) - char_length(replace(NEW.nome, ' ', '')) + 1) w
+  WHERE char_length(w.palavra) >= 3;
 
 CREATE TRIGGER `cliente_ai_trigramas` AFTER INSERT ON `cliente` FOR EACH ROW FOLLOWS `cliente_ai_palavras`
   INSERT IGNORE INTO palavra_trigrama (trigrama, palavra)
-  SELECT trigrama, palavra FROM palavra_trigramas WHERE id = NEW.id AND empresa = NEW.empresa;
+  SELECT substring(w.palavra, s.seq, 3), w.palavra
+  FROM cliente_palavra w JOIN seq_1_to_78 s ON s.seq <= char_length(w.palavra) - 2
+  WHERE w.id = NEW.id AND w.empresa = NEW.empresa;
 
 CREATE TRIGGER `cliente_au_palavras_antigas` AFTER UPDATE ON `cliente` FOR EACH ROW
   DELETE FROM cliente_palavra WHERE id = OLD.id AND empresa = OLD.empresa
@@ -611,12 +618,17 @@ CREATE TRIGGER `cliente_au_palavras_antigas` AFTER UPDATE ON `cliente` FOR EACH 
 
 CREATE TRIGGER `cliente_au_palavras` AFTER UPDATE ON `cliente` FOR EACH ROW FOLLOWS `cliente_au_palavras_antigas`
   INSERT IGNORE INTO cliente_palavra (palavra, id, empresa)
-  SELECT palavra, id, empresa FROM cliente_palavras WHERE id = NEW.id AND empresa = NEW.empresa
+  SELECT w.palavra, NEW.id, NEW.empresa FROM (
+    SELECT substring_index(substring_index(NEW.nome, ' ', s.seq), ' ', -1) AS palavra FROM seq_1_to_80 s
+    WHERE s.seq <= char_length(NEW.nome) - char_length(replace(NEW.nome, ' ', '')) + 1) w
+  WHERE char_length(w.palavra) >= 3
     AND NOT (BINARY OLD.nome <=> BINARY NEW.nome AND OLD.id = NEW.id AND OLD.empresa = NEW.empresa);
 
 CREATE TRIGGER `cliente_au_trigramas` AFTER UPDATE ON `cliente` FOR EACH ROW FOLLOWS `cliente_au_palavras`
   INSERT IGNORE INTO palavra_trigrama (trigrama, palavra)
-  SELECT trigrama, palavra FROM palavra_trigramas WHERE id = NEW.id AND empresa = NEW.empresa
+  SELECT substring(w.palavra, s.seq, 3), w.palavra
+  FROM cliente_palavra w JOIN seq_1_to_78 s ON s.seq <= char_length(w.palavra) - 2
+  WHERE w.id = NEW.id AND w.empresa = NEW.empresa
     AND NOT (BINARY OLD.nome <=> BINARY NEW.nome AND OLD.id = NEW.id AND OLD.empresa = NEW.empresa);
 
 CREATE TRIGGER `cliente_ad_palavras` AFTER DELETE ON `cliente` FOR EACH ROW
