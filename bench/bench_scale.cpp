@@ -593,6 +593,9 @@ int main(int argc, char** argv)
     admin.setParam(QStringLiteral("HostName"), env("CLINICA_TEST_HOST", "127.0.0.1") + ':' + env("CLINICA_TEST_PORT", "33061"));
     admin.setParam(QStringLiteral("User_Name"), env("CLINICA_TEST_USER", "clinica"));
     admin.setParam(QStringLiteral("Password"), env("CLINICA_TEST_PASSWORD", "clinica"));
+    // Loading and indexing the data takes minutes per statement on a busy machine.
+    admin.setParam(QStringLiteral("ReadTimeout"), QStringLiteral("0"));
+    admin.setParam(QStringLiteral("WriteTimeout"), QStringLiteral("0"));
     admin.open();
 
     // The data is made again only when the tables or the generator changed.

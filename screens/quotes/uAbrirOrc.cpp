@@ -3,9 +3,9 @@
 #include "core/dCon.h"
 #include "screens/quotes/OrcamentoSalvo.h"
 #include "screens/quotes/uOrcamento.h"
-#include "ui/AposPintura.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
+#include "ui/FirstScreenful.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldHelpers.h"
 
@@ -154,27 +154,15 @@ void TfAbrirOrc::FormShow()
         JvDBGrid1->loadLayout(arquivoLayout(LayoutOrcamentos));
         JvDBGrid2->loadLayout(arquivoLayout(LayoutLinhas));
     }
-    // A month of quotes may be thousands: the newest screenful is shown at
-    // once, the whole list replaces it right after it is painted (the sort
-    // chosen, the count and the exports then cover every quote).
+    // A month of quotes may be thousands: the newest screenful first, the
+    // whole list as soon as it is painted.
     guarded([this] {
-        abreLista(OrcamentoSalvo::SqlLista(dmCon->vEmpUser, PrimeiraTela));
-        m_listaParcial = cdsOrcamento.rowCount() >= PrimeiraTela;
+        cdsOrcamento.close();
+        openByScreenful(cdsOrcamento, JvDBGrid1->viewport(), OrcamentoSalvo::SqlLista(dmCon->vEmpUser, PrimeiraTela),
+                        OrcamentoSalvo::SqlLista(dmCon->vEmpUser), PrimeiraTela, {QStringLiteral("id")});
+        abreItens();
     });
-    if (m_listaParcial) AposPrimeiraPintura(JvDBGrid1->viewport(), [this] { guarded([this] { completaLista(); }); });
     edNome->setFocus();
-}
-
-void TfAbrirOrc::completaLista()
-{
-    if (!m_listaParcial) return;
-    m_listaParcial = false;
-    // The quote the clerk may have moved to stays current (one company: the id is enough).
-    const QVariant id = temLinhas(cdsOrcamento) ? cdsOrcamento.value(cdsOrcamento.current(), QStringLiteral("id")) : QVariant();
-    cdsOrcamento.setSql(OrcamentoSalvo::SqlLista(dmCon->vEmpUser));
-    cdsOrcamento.open();
-    if (id.isValid()) cdsOrcamento.locate(QStringLiteral("id"), id);
-    abreItens();
 }
 
 void TfAbrirOrc::FormCloseQuery(bool& canClose)
@@ -193,7 +181,6 @@ void TfAbrirOrc::FormClose()
 
 void TfAbrirOrc::abreLista(const QString& sql)
 {
-    m_listaParcial = false;
     cdsOrcamento.close();
     cdsOrcamento.setSql(sql);
     cdsOrcamento.open();
@@ -238,7 +225,6 @@ void TfAbrirOrc::btExcluirClick()
 {
     if (!temLinhas(cdsOrcamento)) return;
     if (!Dialogs::confirm(QStringLiteral("Deseja realmente excluir o orçamento?"))) return;
-    completaLista();
     OrcamentoSalvo::Exclui(dmCon->SQLConexao, cdsOrcamento.asInt(QStringLiteral("empresa")),
                            cdsOrcamento.asInt(QStringLiteral("id")));
     const int linha = cdsOrcamento.current();

@@ -50,8 +50,6 @@ protected:
 
 private:
     void abreLista(const QString& sql);
-    void completaLista();
-    bool m_listaParcial = false;   // the opening list holds its first screenful only
     void abreItens();
     QString arquivoLayout(const char* nome) const;
 };
