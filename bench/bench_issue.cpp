@@ -1,19 +1,26 @@
-// Issuing a voucher (two items, a cash line and a two-instalment line, every
-// write journaled) through the issue unit, against the floor: the very same
-// statements sent with the raw client library in one transaction, on a twin
-// database that starts identical, so every id and check comes out the same.
+// Issuing a voucher (two items, a cash line and a two-instalment line) through
+// the issue unit as the counter does it: the application started and logged in
+// through its login window, so the main connection is watched by the journal
+// and every write is journaled. Against the floor: the same writes and the
+// same journal rows, and nothing else, sent with the raw client library in one
+// transaction on a twin database that starts identical, so every id and check
+// comes out the same.
 // Run through scripts/bench issue (it starts a throw-away server).
-#include "core/Journal.h"
+#include "bench/scale/AppLogin.h"
+#include "core/dCon.h"
 #include "db/Connection.h"
 #include "db/Literals.h"
 #include "screens/vouchers/EmissaoFicha.h"
 
 #include <mysql.h>
 
-#include <QCoreApplication>
+#include "ui/Application.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +58,7 @@ void runScript(db::Connection& conn, const QString& script)
 // instalments; a history of vouchers with items, credits and receivables.
 const char* const Seed = R"SQL(
 insert into empresa (id, nome) values (1, 'MATRIZ');
-insert into login (id, empresa, nome, login) values (1, 1, 'BENCH', 'bench');
+insert into login (id, empresa, nome, login, senha) values (1, 1, 'BENCH', 'bench', upper(md5('bench')));
 insert into cliente (id, empresa, nome, carteira, sexo) values (7, 1, 'MARIA DA SILVA', '555000007001', 'F');
 insert into parceiro (id, nome, telefone) values (10, 'LABORATORIO', '3333');
 insert into pendereco (id, parceiro, empresa, logradouro) values (100, 10, 1, 'RUA A');
@@ -117,7 +124,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    Application app(argc, argv);
     const QString root = env("CLINICA_SOURCE_DIR", ".");
     QFile schemaFile(root + QStringLiteral("/db/schema.sql"));
     if (!schemaFile.open(QIODevice::ReadOnly)) {
@@ -144,32 +151,83 @@ int main(int argc, char** argv)
                             .arg(QLatin1String(d)));
         }
     }
-    auto unit = connect(QStringLiteral("bench_issue"));
     auto floor = connect(QStringLiteral("bench_issue_raw"));
-    for (db::Connection* c : {unit.get(), floor.get()}) {
-        runScript(*c, schema);
-        runScript(*c, seed);
+    {
+        auto seeded = connect(QStringLiteral("bench_issue"));
+        for (db::Connection* c : {seeded.get(), floor.get()}) {
+            runScript(*c, schema);
+            runScript(*c, seed);
+        }
+        // The application logs in to the first database.
+        QTemporaryDir home;
+        scale::writeIni(home.path(), *seeded);
+        QTranslator qtTexts;
+        scale::startLikeMain(app, home.path(), qtTexts);
+        if (!scale::logIn(QStringLiteral("bench"), QStringLiteral("bench"))) {
+            std::fprintf(stderr, "login failed\n");
+            return 1;
+        }
     }
-
-    Journal journal;
-    unit->setHook(&journal);
+    db::Connection* unit = &dmCon->SQLConexao;
+    if (!unit->hook()) {
+        std::fprintf(stderr, "the main connection is not watched by the journal after login\n");
+        return 1;
+    }
+    // The writes of a run, as they reached the server: the unit's and the journal's rows.
+    auto isWrite = [](const QString& sql) {
+        const QString head = sql.trimmed().left(7).toLower();
+        return head.startsWith(QLatin1String("insert")) || head.startsWith(QLatin1String("update"))
+               || head.startsWith(QLatin1String("delete"));
+    };
+    // Where the unit's time goes: each statement's share is the time since the
+    // previous one ended (client work included), summed by kind.
+    auto kindOf = [&](const QString& sql) {
+        const QString l = sql.toLower();
+        if (l.contains(QLatin1String("logsync")) || l.contains(QLatin1String("savepoint"))
+            || l.contains(QLatin1String("_lock(")))
+            return 0;                                       // the journal and its turn
+        if (isWrite(sql)) return 1;                         // the unit's writes
+        if (l.startsWith(QLatin1String("start")) || l.startsWith(QLatin1String("begin"))
+            || l.startsWith(QLatin1String("commit")))
+            return 2;                                       // the transaction
+        return 3;                                           // the unit's reads: locks, checks, ids
+    };
+    const char* const kindNames[] = {"journal", "writes", "begin/commit", "reads"};
+    double kindMs[4] = {0, 0, 0, 0};
+    int kindCount[4] = {0, 0, 0, 0};
+    bool measuring = false;
+    QElapsedTimer since;
     QStringList sent;
-    unit->setObserver([&](const db::StatementEvent& e) { if (e.ok) sent << e.sql; });
+    int sentAll = 0;
+    unit->setObserver([&](const db::StatementEvent& e) {
+        const double ms = since.nsecsElapsed() / 1e6;
+        since.restart();
+        if (!e.ok) return;
+        ++sentAll;
+        if (isWrite(e.sql)) sent << e.sql;
+        if (measuring) {
+            kindMs[kindOf(e.sql)] += ms;
+            ++kindCount[kindOf(e.sql)];
+        }
+    });
 
     std::vector<double> unitMs, rawMs;
-    int statements = 0;
+    int statements = 0, writes = 0;
     QElapsedTimer t;
     for (int n = 0; n < Warmup + Runs; ++n) {
         const EmissaoFicha::Pedido p = voucher(n);
         sent.clear();
+        sentAll = 0;
+        measuring = n >= Warmup;
         t.start();
+        since.start();
         const auto r = EmissaoFicha::Emite(*unit, p);
         const double ms = t.nsecsElapsed() / 1e6;
         if (!std::holds_alternative<EmissaoFicha::Emitida>(r)) {
             std::fprintf(stderr, "refused: %s\n", qPrintable(std::get<EmissaoFicha::Recusa>(r).mensagem));
             return 1;
         }
-        // The same statements, in the same order, on the twin database.
+        // The same writes, in the same order, on the twin database.
         QList<QByteArray> texts;
         for (const QString& s : sent) texts << s.toUtf8();
         t.start();
@@ -180,7 +238,8 @@ int main(int argc, char** argv)
         if (n >= Warmup) {
             unitMs.push_back(ms);
             rawMs.push_back(floorMs);
-            statements = sent.size();
+            statements = sentAll;
+            writes = sent.size();
         }
     }
 
@@ -195,12 +254,23 @@ int main(int argc, char** argv)
         return 1;
     }
     const double issue = median(unitMs), base = median(rawMs);
-    std::printf("voucher issue: %d runs, %d statements each (journal included), tables %s\n", Runs, statements,
-                qPrintable(a));
-    std::printf("unit median %.2f ms, raw client library median %.2f ms\n", issue, base);
+    std::printf("voucher issue, logged in, journaled: %d runs, %d statements each, %d of them writes "
+                "(journal rows included); tables %s\n", Runs, statements, writes, qPrintable(a));
+    std::printf("unit median %.2f ms, the writes alone over the raw client library in one transaction %.2f ms\n",
+                issue, base);
+    for (int k = 0; k < 4; ++k)
+        std::printf("  %-13s %5.1f statements a run, %.2f ms a run\n", kindNames[k], double(kindCount[k]) / Runs,
+                    kindMs[k] / Runs);
+    unit->setObserver({});
     unit->setHook(nullptr);
     unit->exec(QStringLiteral("DROP DATABASE bench_issue"));
     floor->exec(QStringLiteral("DROP DATABASE bench_issue_raw"));
-    std::printf("issue: ratio=%.2f issue_ms=%.2f floor_ms=%.2f\n", issue / base, issue, base);
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QString load = loadavg.open(QIODevice::ReadOnly) ? QString::fromLatin1(loadavg.readAll()).section(' ', 0, 2) : QString();
+    std::printf("issue: ratio=%.2f issue_ms=%.2f floor_ms=%.2f load=%s\n", issue / base, issue, base, qPrintable(load));
+    std::printf("goal voucher issue within 1.5x of its writes sent plainly: %s (%.2fx)\n",
+                issue / base <= 1.5 ? "met" : "missed", issue / base);
+    std::fflush(stdout);
+    std::_Exit(0);   // the windows and the data module go with the process
     return 0;
 }

@@ -4,9 +4,14 @@
 // held after login and after a 5 000-row client search.
 // Run through scripts/bench scale (it keeps the database under the build tree).
 //
-//   bench_scale [--factor F] [--runs N] [--workdir DIR]
+//   bench_scale [--factor F] [--runs N] [--workdir DIR] [--figures] [--no-process]
+//   bench_scale --growth [--factor F] ...  (children at 0.1, 0.5 and 1 of F: every
+//                                           statement's time and rows at each size)
+//   bench_scale --names N [--factor F]     (the name search over N clients: the
+//                                           data set's clients copied)
 //   bench_scale --startup DIR              (child: start-up to the login window)
 //   bench_scale --memory DIR WORD          (child: log in, idle, search WORD)
+#include "bench/scale/AppLogin.h"
 #include "bench/scale/ScaleData.h"
 #include "bench/scale/ScreenBench.h"
 #include "core/IniFile.h"
@@ -28,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -41,6 +47,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -89,17 +97,7 @@ void waitEvents(int ms)
     }
 }
 
-// ---- children: the application as main() starts it
-
-void startLikeMain(Application& app, const QString& dir, QTranslator& qtTexts)
-{
-    if (qtTexts.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    dmCon = new TdmCon;
-    SemeiaAleatorio(1);
-    IniciaAplicacao(dir + QStringLiteral("/Clinica"));
-}
+// ---- children: the application as main() starts it (bench/scale/AppLogin)
 
 // Prints the monotonic clock when the login window has been painted.
 class FirstPaint : public QObject {
@@ -121,7 +119,7 @@ int childStartup(int argc, char** argv, const QString& dir)
 {
     Application app(argc, argv);
     QTranslator qtTexts;
-    startLikeMain(app, dir, qtTexts);
+    scale::startLikeMain(app, dir, qtTexts);
     FirstPaint watch;
     if (fLogin) fLogin->installEventFilter(&watch);
     QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(1); });
@@ -134,12 +132,10 @@ int childMemory(int argc, char** argv, const QString& dir, const QString& word)
     Application app(argc, argv);
     QTranslator qtTexts;
     Dialogs::setScripted(true);   // a refusal must not block the bench
-    startLikeMain(app, dir, qtTexts);
+    scale::startLikeMain(app, dir, qtTexts);
     waitEvents(300);
-    fLogin->edUsuario->setText(QString::fromLatin1(scale::BenchLogin));
-    fLogin->edSenha->setText(QString::fromLatin1(scale::BenchPassword));
-    fLogin->btEntrarClick();
-    if (dmCon->vIdUser != scale::BenchUser) {
+    if (!scale::logIn(QString::fromLatin1(scale::BenchLogin), QString::fromLatin1(scale::BenchPassword))
+        || dmCon->vIdUser != scale::BenchUser) {
         std::printf("login failed: %s\n", qPrintable(Dialogs::messages().join(QStringLiteral(" | "))));
         std::_Exit(1);
     }
@@ -163,22 +159,51 @@ struct Figures {
     int searchRows = 0;
 };
 
-void writeIni(const QString& dir, const db::Connection& c)
+// A real X display for the children: Xvfb on a display it picks itself.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        m_x.setProgram(QStringLiteral("Xvfb"));
+        m_x.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_x.start();
+        if (!m_x.waitForStarted(5000)) return;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && !m_x.canReadLine()) m_x.waitForReadyRead(200);
+        const QByteArray n = m_x.readLine().trimmed();
+        if (!n.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(n);
+    }
+    ~VirtualDisplay()
+    {
+        m_x.terminate();
+        if (!m_x.waitForFinished(3000)) { m_x.kill(); m_x.waitForFinished(); }
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_x;
+    QString m_display;
+};
+
+// The children on the platform given ("offscreen", or "xcb" on the display).
+QProcessEnvironment platformEnv(const QString& platform, const QString& display)
 {
-    IniFile ini(dir + QStringLiteral("/Clinica.ini"));
-    ini.WriteString(QStringLiteral("BANCO"), QStringLiteral("NOME"), QStringLiteral("ESCALA"));
-    ini.WriteString(QStringLiteral("BANCO"), QStringLiteral("BASE"), c.param(QStringLiteral("Database")));
-    ini.WriteString(QStringLiteral("BANCO"), QStringLiteral("HOST"), c.param(QStringLiteral("HostName")));
-    ini.WriteString(QStringLiteral("BANCO"), QStringLiteral("USUARIO"), c.param(QStringLiteral("User_Name")));
-    ini.WriteString(QStringLiteral("BANCO"), QStringLiteral("SENHA"), EmbaralhaSenha(c.param(QStringLiteral("Password"))));
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!display.isEmpty()) e.insert(QStringLiteral("DISPLAY"), display);
+    return e;
 }
 
-Figures measureProcess(const QString& self, const QString& dir, const QString& word, int runs)
+Figures measureProcess(const QString& self, const QString& dir, const QString& word, int runs,
+                       const QProcessEnvironment& env)
 {
     Figures f;
     std::vector<double> starts;
     for (int k = 0; k < runs + 1; ++k) {
         QProcess p;
+        p.setProcessEnvironment(env);
         p.setProgram(self);
         p.setArguments({QStringLiteral("--startup"), dir});
         const qint64 t0 = monotonicNs();
@@ -195,6 +220,7 @@ Figures measureProcess(const QString& self, const QString& dir, const QString& w
         f.startupMs = starts[starts.size() / 2];
     }
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProgram(self);
     p.setArguments({QStringLiteral("--memory"), dir, word});
     p.start();
@@ -318,6 +344,216 @@ QString oneLine(QString sql)
     return sql.size() > 160 ? sql.left(157) + QStringLiteral("...") : sql;
 }
 
+struct GoalLine { QString name; bool met; QString text; };
+
+GoalLine statementGoal(const QString& name, scale::Goal goal, double ms, const QString& failure)
+{
+    const double target = scale::targetMs(goal);
+    return GoalLine{name, failure.isEmpty() && ms <= target,
+                    QStringLiteral("%1 ms vs %2 ms%3%4")
+                        .arg(ms, 0, 'f', 1)
+                        .arg(target)
+                        .arg(goal == scale::Goal::Each20 ? QStringLiteral(", slowest statement") : QString())
+                        .arg(failure.isEmpty() ? QString() : QStringLiteral(", failed"))};
+}
+
+// Lists and searches are held to 100 ms in the window, grid painted.
+std::optional<GoalLine> windowGoal(const QString& name, scale::Goal goal, double ms, const QString& failure)
+{
+    if (goal != scale::Goal::Opening && goal != scale::Goal::Search && goal != scale::Goal::WideSearch
+        && goal != scale::Goal::Reprint && goal != scale::Goal::Ranking)
+        return std::nullopt;
+    const double target = goal == scale::Goal::Ranking ? 200 : 100;
+    return GoalLine{name + QStringLiteral(" in the window"), failure.isEmpty() && ms <= target,
+                    QStringLiteral("%1 ms vs %2 ms, grid painted").arg(ms, 0, 'f', 1).arg(target)};
+}
+
+// ---- growth: the same measures at 0.1, 0.5 and 1 of the data, each size a child
+
+int growth(const QString& self, double base, int runs, const QString& workDir)
+{
+    const double fractions[3] = {0.1, 0.5, 1.0};
+    struct Stmt { QString sql; double ms[3] = {-1, -1, -1}; qint64 rows[3] = {0, 0, 0}; };
+    struct Act { int goal = 0; double measured[3] = {-1, -1, -1}, window[3] = {-1, -1, -1}; QString failure; };
+    QStringList stmtOrder, actOrder;
+    QHash<QString, Stmt> stmts;
+    QHash<QString, Act> acts;
+    QStringList processGoals;
+    for (int k = 0; k < 3; ++k) {
+        const double f = base * fractions[k];
+        QStringList a{QStringLiteral("--factor"), QString::number(f), QStringLiteral("--runs"), QString::number(runs),
+                      QStringLiteral("--workdir"), workDir, QStringLiteral("--figures")};
+        if (k < 2) a << QStringLiteral("--no-process");
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, a);
+        p.waitForFinished(-1);
+        for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
+            const QString line = QString::fromUtf8(raw);
+            if (line.startsWith(QLatin1String("data:")) || line.startsWith(QLatin1String("load average"))
+                || line.startsWith(QLatin1String("making")) || line.startsWith(QLatin1String("offender"))
+                || line.startsWith(QLatin1String("floor")))
+                std::printf("[%g] %s\n", f, qPrintable(line));
+            const QStringList w = line.split(QLatin1Char('\t'));
+            if (w.value(0) != QLatin1String("figure")) continue;
+            if (w.value(1) == QLatin1String("statement")) {
+                const QString key = w.value(2) + QStringLiteral(" #") + w.value(3);
+                if (!stmts.contains(key)) stmtOrder << key;
+                Stmt& s = stmts[key];
+                s.sql = w.value(6);
+                s.ms[k] = w.value(4).toDouble();
+                s.rows[k] = w.value(5).toLongLong();
+            } else if (w.value(1) == QLatin1String("action")) {
+                if (!acts.contains(w.value(2))) actOrder << w.value(2);
+                Act& x = acts[w.value(2)];
+                x.goal = w.value(3).toInt();
+                x.measured[k] = w.value(4).toDouble();
+                x.window[k] = w.value(5).toDouble();
+                if (!w.value(7).isEmpty()) x.failure = w.value(7);
+            } else if (w.value(1) == QLatin1String("goal") && k == 2
+                       && (w.value(2).startsWith(QLatin1String("cold start")) || w.value(2).startsWith(QLatin1String("memory")))) {
+                processGoals << QStringLiteral("goal %1: %2 (%3)").arg(w.value(2), w.value(3) == QLatin1String("1")
+                                                                           ? QStringLiteral("met") : QStringLiteral("missed"),
+                                                                       w.value(4));
+            }
+        }
+    }
+    std::printf("\ngrowth of every statement from %g to %g of the data (time and rows at %g / %g / %g; "
+                "FASTER: time grows over three times as fast as the rows returned, by more than 2 ms)\n",
+                base * 0.1, base, base * 0.1, base * 0.5, base);
+    int flagged = 0;
+    for (const QString& key : stmtOrder) {
+        const Stmt& s = stmts[key];
+        const double tg = s.ms[2] / std::max(s.ms[0], 0.05);
+        const double rg = double(std::max<qint64>(s.rows[2], 1)) / double(std::max<qint64>(s.rows[0], 1));
+        const bool faster = s.ms[0] >= 0 && s.ms[2] >= 0 && tg > 3 * std::max(rg, 1.0) && s.ms[2] - s.ms[0] > 2.0;
+        flagged += faster;
+        std::printf("%-58s %8.2f %8.2f %8.2f ms  %7lld %7lld %7lld rows  time x%-6.1f rows x%-6.1f %s %s\n",
+                    qPrintable(key.left(58)), s.ms[0], s.ms[1], s.ms[2], (long long)s.rows[0], (long long)s.rows[1],
+                    (long long)s.rows[2], tg, rg, faster ? "FASTER" : "      ", qPrintable(s.sql.left(60)));
+    }
+    std::printf("%d statements grow faster than their answer\n\n", flagged);
+
+    int met = 0, total = 0;
+    auto sizes = [](const double v[3]) {
+        return QStringLiteral("%1 / %2 / %3 ms").arg(v[0], 0, 'f', 1).arg(v[1], 0, 'f', 1).arg(v[2], 0, 'f', 1);
+    };
+    for (const QString& name : actOrder) {
+        const Act& x = acts[name];
+        const auto goal = scale::Goal(x.goal);
+        auto all = [](const double v[3], double target) { return v[0] >= 0 && v[0] <= target && v[1] >= 0
+                                                                  && v[1] <= target && v[2] >= 0 && v[2] <= target; };
+        if (goal != scale::Goal::WideSearch) {
+            const double target = scale::targetMs(goal);
+            const bool ok = x.failure.isEmpty() && all(x.measured, target);
+            ++total;
+            met += ok;
+            std::printf("goal %s: %s (%s vs %g ms at every size%s)\n", qPrintable(name), ok ? "met" : "missed",
+                        qPrintable(sizes(x.measured)), target, x.failure.isEmpty() ? "" : ", failed");
+        }
+        if (const auto w = windowGoal(name, goal, x.window[2], x.failure)) {
+            const double target = goal == scale::Goal::Ranking ? 200 : 100;
+            const bool ok = x.failure.isEmpty() && all(x.window, target);
+            ++total;
+            met += ok;
+            std::printf("goal %s: %s (%s vs %g ms at every size, grid painted)\n", qPrintable(w->name),
+                        ok ? "met" : "missed", qPrintable(sizes(x.window)), target);
+        }
+    }
+    for (const QString& g : processGoals) {
+        ++total;
+        met += g.contains(QLatin1String(": met"));
+        std::printf("%s\n", qPrintable(g));
+    }
+    std::printf("load average after: %s (2 cores shared: figures grow with it)\n", qPrintable(loadAverage()));
+    std::printf("scale growth: %d of %d goals met, %d statements flagged\n", met, total, flagged);
+    std::fflush(stdout);
+    return 0;
+}
+
+// ---- the name search at many clients: the clients of the data set copied
+// until there are `target` of them, in a database of their own
+
+int measureNames(db::Connection& admin, const QString& from, const QString& stamp, qint64 target, int runs)
+{
+    const qint64 have = admin.scalar(QStringLiteral("select count(*) from `%1`.cliente").arg(from)).toLongLong();
+    const int copies = int(std::max<qint64>(1, (target + have - 1) / have));
+    const QString name = QStringLiteral("scale_names");
+    const QString want = QString::fromLatin1(
+        QCryptographicHash::hash((stamp + QStringLiteral("x") + QString::number(copies)).toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
+    auto row = admin.select(QStringLiteral("select stamp from scale_meta.stamp where db = '%1'").arg(name));
+    if (!(row->next() && row->value(0).toString() == want)) {
+        std::printf("making %d copies of the %lld clients of %s ...\n", copies, (long long)have, qPrintable(from));
+        std::fflush(stdout);
+        QElapsedTimer t;
+        t.start();
+        admin.exec(QStringLiteral("DELETE FROM scale_meta.stamp WHERE db = '%1'").arg(name));
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name));
+        admin.exec(QStringLiteral("USE `%1`").arg(name));
+        scale::runScript(admin, readSource(QStringLiteral("db/schema.sql")));
+        scale::multiplyClients(admin, from, copies);
+        admin.exec(QStringLiteral("INSERT INTO scale_meta.stamp VALUES ('%1', '%2', now(), 0, %3)")
+                       .arg(name, want).arg(t.elapsed() / 1000.0));
+    }
+    admin.exec(QStringLiteral("USE `%1`").arg(name));
+    const qint64 clients = admin.scalar(QStringLiteral("select count(*) from cliente")).toLongLong();
+    std::printf("names: %lld clients, %lld words indexed, %lld word pieces; load average %s\n", (long long)clients,
+                admin.scalar(QStringLiteral("select count(*) from cliente_palavra")).toLongLong(),
+                admin.scalar(QStringLiteral("select count(*) from palavra_trigrama")).toLongLong(),
+                qPrintable(loadAverage()));
+
+    // The statements: the index form against the plain scan, the same rows.
+    dmCon->SQLConexao.exec(QStringLiteral("USE `%1`").arg(name));
+    const scale::SearchWords words;
+    QList<GoalLine> goals;
+    for (const QString& nome : {words.rare, words.rareTwo}) {
+        const QString cond = ClienteSql::condicaoPesquisa(nome, {}, {}, 0);
+        double ms[2] = {0, 0};
+        Rows rows[2];
+        for (int form = 0; form < 2; ++form) {
+            std::vector<double> t;
+            for (int run = 0; run <= runs; ++run) {
+                db::RowSet r(&dmCon->SQLConexao);
+                r.setSql(form ? ClienteSql::pesquisa(cond, nome) : ClienteSql::pesquisa(cond));
+                QElapsedTimer clock;
+                clock.start();
+                r.open();
+                if (run > 0) t.push_back(clock.nsecsElapsed() / 1e6);
+                if (run == runs) rows[form] = rowsOf(r);
+            }
+            std::sort(t.begin(), t.end());
+            ms[form] = t[t.size() / 2];
+        }
+        std::printf("name search %s at %lld clients: plain scan %.1f ms, by the index %.1f ms, %lld rows, same rows "
+                    "in the same order: %s\n",
+                    qPrintable(nome), (long long)clients, ms[0], ms[1], (long long)rows[1].size(),
+                    sameRows(rows[0], rows[1], 2, false) ? "yes" : "NO");
+        goals << GoalLine{QStringLiteral("name search %1 at %2 clients").arg(nome).arg(clients),
+                          ms[1] <= 10 && sameRows(rows[0], rows[1], 2, false),
+                          QStringLiteral("%1 ms vs 10 ms, %2 rows").arg(ms[1], 0, 'f', 1).arg(rows[1].size())};
+    }
+    // In the window, grid painted.
+    std::vector<scale::Step> table;
+    for (const scale::Step& st : scale::steps(words))
+        if (st.screen == QLatin1String("fCliente") && st.action.startsWith(QLatin1String("pesquisa"))
+            && st.goal == scale::Goal::Search && !st.action.contains(QLatin1String("CPF"))
+            && !st.action.contains(QLatin1String("carteira")))
+            table.push_back(st);
+    for (const scale::ActionResult& r : scale::measure(dmCon->SQLConexao, table, runs)) {
+        if (r.goal == scale::Goal::None) continue;
+        if (const auto w = windowGoal(r.screen + '/' + r.action + QStringLiteral(" at %1 clients").arg(clients), r.goal,
+                                      r.windowMs, r.failure))
+            goals << *w;
+    }
+    for (const GoalLine& g : goals)
+        std::printf("goal %s: %s (%s)\n", qPrintable(g.name), g.met ? "met" : "missed", qPrintable(g.text));
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 } // namespace
 
 // The offscreen platform's notes about raise() and size hints say nothing about the bench.
@@ -344,6 +580,11 @@ int main(int argc, char** argv)
         if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--workdir")) workDir = args[i + 1];
     }
+    const bool figures = args.contains(QStringLiteral("--figures"));
+    const bool noProcess = args.contains(QStringLiteral("--no-process"));
+    const int namesIndex = args.indexOf(QStringLiteral("--names"));
+    const qint64 namesTarget = namesIndex > 0 ? args.value(namesIndex + 1).toLongLong() : 0;
+    if (args.contains(QStringLiteral("--growth"))) return growth(QCoreApplication::applicationFilePath(), factor, runs, workDir);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QString dbName = factor == 1.0 ? QStringLiteral("scale")
                                          : QStringLiteral("scale_") + QString::number(factor).replace('.', '_');
@@ -352,6 +593,9 @@ int main(int argc, char** argv)
     admin.setParam(QStringLiteral("HostName"), env("CLINICA_TEST_HOST", "127.0.0.1") + ':' + env("CLINICA_TEST_PORT", "33061"));
     admin.setParam(QStringLiteral("User_Name"), env("CLINICA_TEST_USER", "clinica"));
     admin.setParam(QStringLiteral("Password"), env("CLINICA_TEST_PASSWORD", "clinica"));
+    // Loading and indexing the data takes minutes per statement on a busy machine.
+    admin.setParam(QStringLiteral("ReadTimeout"), QStringLiteral("0"));
+    admin.setParam(QStringLiteral("WriteTimeout"), QStringLiteral("0"));
     admin.open();
 
     // The data is made again only when the tables or the generator changed.
@@ -413,6 +657,8 @@ int main(int argc, char** argv)
     dmCon->vEmpUser = scale::BenchCompany;
     dmCon->vNomUser = QStringLiteral("OPERADOR DE BANCADA");
 
+    if (namesTarget > 0) return measureNames(admin, dbName, stamp, namesTarget, runs);
+
     const scale::SearchWords words = scale::chooseWords(dmCon->SQLConexao);
     const QList<scale::ActionResult> results = scale::measure(dmCon->SQLConexao, scale::steps(words), runs);
     const double floorMs = results.value(0).statements.value(0).ms;
@@ -421,51 +667,78 @@ int main(int argc, char** argv)
     for (const scale::ActionResult& r : results) {
         if (!r.failure.isEmpty()) std::printf("%-10s %-36s FAILED: %s\n", qPrintable(r.screen), qPrintable(r.action),
                                               qPrintable(r.failure));
-        for (const scale::Statement& s : r.statements) {
+        for (int i = 0; i < r.statements.size(); ++i) {
+            const scale::Statement& s = r.statements[i];
             ++statements;
             std::printf("%-10s %-36s %9.2f ms %8lld rows  x%7.1f  %s%s\n", qPrintable(r.screen), qPrintable(r.action), s.ms,
                         (long long)s.rows, floorMs > 0 ? s.ms / floorMs : 0.0, qPrintable(oneLine(s.sql)),
                         s.ok ? "" : qPrintable(QStringLiteral("  [error: ") + s.error + ']'));
+            if (figures)
+                std::printf("figure\tstatement\t%s/%s\t%d\t%.3f\t%lld\t%s\n", qPrintable(r.screen), qPrintable(r.action), i,
+                            s.ms, (long long)s.rows, qPrintable(oneLine(s.sql).left(90)));
         }
     }
+    // What the clerk sees: key press to the windows painted, beside the statements.
+    for (const scale::ActionResult& r : results) {
+        if (r.goal == scale::Goal::None) continue;
+        std::printf("window %-16s %-36s statements %8.2f ms, window painted %8.2f ms, all rows in %8.2f ms\n",
+                    qPrintable(r.screen), qPrintable(r.action), r.total(), r.windowMs, r.completeMs);
+        if (figures)
+            std::printf("figure\taction\t%s/%s\t%d\t%.3f\t%.3f\t%lld\t%s\n", qPrintable(r.screen), qPrintable(r.action),
+                        int(r.goal), r.measured(), r.windowMs,
+                        r.statements.isEmpty() ? 0LL : (long long)r.statements.last().rows, qPrintable(r.failure));
+    }
 
-    compareOffenders(dmCon->SQLConexao, runs, words);
+    if (!noProcess) compareOffenders(dmCon->SQLConexao, runs, words);
 
-    // ---- the application process: start-up and memory
-    dmCon->SQLConexao.setParam(QStringLiteral("Database"), dbName);
-    writeIni(home.path(), dmCon->SQLConexao);
-    const Figures fig = measureProcess(QCoreApplication::applicationFilePath(), home.path(), words.fiveThousand, runs);
+    // ---- the application process: start-up and memory, offscreen and on a real X display
+    struct Platform { QString name; Figures fig; };
+    QList<Platform> platforms;
+    if (!noProcess) {
+        dmCon->SQLConexao.setParam(QStringLiteral("Database"), dbName);
+        scale::writeIni(home.path(), dmCon->SQLConexao);
+        const QString self = QCoreApplication::applicationFilePath();
+        platforms << Platform{QStringLiteral("offscreen"),
+                              measureProcess(self, home.path(), words.fiveThousand, runs,
+                                             platformEnv(QStringLiteral("offscreen"), {}))};
+        VirtualDisplay x;
+        if (x.display().isEmpty()) std::printf("note: Xvfb did not start; no figures under X\n");
+        else
+            platforms << Platform{QStringLiteral("Xvfb"),
+                                  measureProcess(self, home.path(), words.fiveThousand, runs,
+                                                 platformEnv(QStringLiteral("xcb"), x.display()))};
+    }
 
     // ---- goals
-    struct GoalLine { QString name; bool met; QString text; };
     QList<GoalLine> goals;
     for (const scale::ActionResult& r : results) {
         if (r.goal == scale::Goal::None) continue;
         const QString name = r.screen + '/' + r.action;
         if (r.goal == scale::Goal::WideSearch) {
-            std::printf("note %s: %.1f ms for %lld rows ('%%...%%' over more than 500 rows: no goal)\n", qPrintable(name),
-                        r.total(), r.statements.isEmpty() ? 0LL : (long long)r.statements.last().rows);
-            continue;
+            std::printf("note %s: %.1f ms for %lld rows ('%%...%%' over more than 500 rows: no statement goal)\n",
+                        qPrintable(name), r.total(), r.statements.isEmpty() ? 0LL : (long long)r.statements.last().rows);
+        } else {
+            goals << statementGoal(name, r.goal, r.measured(), r.failure);
         }
-        const double target = scale::targetMs(r.goal);
-        const bool met = r.failure.isEmpty() && r.measured() <= target;
-        goals << GoalLine{name, met,
-                          QStringLiteral("%1 ms vs %2 ms%3%4")
-                              .arg(r.measured(), 0, 'f', 1)
-                              .arg(target)
-                              .arg(r.goal == scale::Goal::Each20 ? QStringLiteral(", slowest statement") : QString())
-                              .arg(r.failure.isEmpty() ? QString() : QStringLiteral(", failed"))};
+        if (const auto w = windowGoal(name, r.goal, r.windowMs, r.failure)) goals << *w;
     }
-    goals << GoalLine{QStringLiteral("cold start to the login window"), fig.startupMs >= 0 && fig.startupMs <= 150,
-                      QStringLiteral("%1 ms vs 150 ms").arg(fig.startupMs, 0, 'f', 1)};
-    goals << GoalLine{QStringLiteral("memory idle after login"), fig.idleMb >= 0 && fig.idleMb <= 80,
-                      QStringLiteral("%1 MB vs 80 MB").arg(fig.idleMb, 0, 'f', 1)};
-    goals << GoalLine{QStringLiteral("memory after a %1-row client search").arg(fig.searchRows),
-                      fig.searchMb >= 0 && fig.searchMb <= 80, QStringLiteral("%1 MB vs 80 MB").arg(fig.searchMb, 0, 'f', 1)};
+    for (const Platform& pl : platforms) {
+        const Figures& fig = pl.fig;
+        const QString on = QStringLiteral(" (") + pl.name + ')';
+        goals << GoalLine{QStringLiteral("cold start to the login window") + on,
+                          fig.startupMs >= 0 && fig.startupMs <= 150,
+                          QStringLiteral("%1 ms vs 150 ms").arg(fig.startupMs, 0, 'f', 1)};
+        goals << GoalLine{QStringLiteral("memory idle after login") + on, fig.idleMb >= 0 && fig.idleMb <= 80,
+                          QStringLiteral("%1 MB vs 80 MB").arg(fig.idleMb, 0, 'f', 1)};
+        goals << GoalLine{QStringLiteral("memory after a %1-row client search").arg(fig.searchRows) + on,
+                          fig.searchMb >= 0 && fig.searchMb <= 80,
+                          QStringLiteral("%1 MB vs 80 MB").arg(fig.searchMb, 0, 'f', 1)};
+    }
     int met = 0;
     for (const GoalLine& g : goals) {
         met += g.met;
         std::printf("goal %s: %s (%s)\n", qPrintable(g.name), g.met ? "met" : "missed", qPrintable(g.text));
+        if (figures) std::printf("figure\tgoal\t%s\t%d\t%s\n", qPrintable(g.name), int(g.met), qPrintable(g.text));
     }
     std::printf("load average after: %s (2 cores shared: figures grow with it)\n", qPrintable(loadAverage()));
     std::printf("scale: %d statements, %d of %lld goals met\n", statements, met, (long long)goals.size());

@@ -339,7 +339,9 @@ CREATE TABLE `orcamento` (
   `usuario`    INT          NOT NULL DEFAULT 0,
   `dthcad`     DATETIME     NULL,
   PRIMARY KEY (`id`, `empresa`),
-  KEY `ix_orcamento_carteira` (`carteira`)
+  KEY `ix_orcamento_carteira` (`carteira`),
+  KEY `ix_orcamento_lista` (`empresa`, `dthcad`),
+  KEY `ix_orcamento_dthcad` (`dthcad`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 DROP TABLE IF EXISTS `iorcamento`;
@@ -580,6 +582,78 @@ CREATE TABLE `caixacontagem` (
   PRIMARY KEY (`empresa`, `caixa`, `plano`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- ---------------------------------------------------------------- name search index
+-- The words of three or more characters of every client's name (blank
+-- separated) and the three-letter pieces of every such word. A search word of
+-- three letters or more lies inside one word of the name, so the clients whose
+-- name contains it are found through the words holding one of its pieces,
+-- without reading every name. Kept by the triggers below on every write to
+-- cliente, whoever sends it (the counter, a replayed journal, the central
+-- system); db/indice-nomes.sql builds it for clients already stored. Words are
+-- compared under the table's collation, as the name search compares names.
+
+DROP TABLE IF EXISTS `cliente_palavra`;
+CREATE TABLE `cliente_palavra` (
+  `palavra` VARCHAR(80) NOT NULL,
+  `id`      INT         NOT NULL,
+  `empresa` INT         NOT NULL,
+  PRIMARY KEY (`palavra`, `id`, `empresa`),
+  KEY `ix_cliente_palavra_cliente` (`id`, `empresa`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+DROP TABLE IF EXISTS `palavra_trigrama`;
+CREATE TABLE `palavra_trigrama` (
+  `trigrama` VARCHAR(3)  NOT NULL,
+  `palavra`  VARCHAR(80) NOT NULL,
+  PRIMARY KEY (`trigrama`, `palavra`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE OR REPLACE VIEW `cliente_palavras` AS
+  SELECT substring_index(substring_index(c.nome, ' ', s.seq), ' ', -1) AS palavra, c.id, c.empresa
+  FROM cliente c JOIN seq_1_to_80 s ON s.seq <= char_length(c.nome) - char_length(replace(c.nome, ' ', '')) + 1
+  WHERE char_length(substring_index(substring_index(c.nome, ' ', s.seq), ' ', -1)) >= 3;
+
+CREATE OR REPLACE VIEW `palavra_trigramas` AS
+  SELECT substring(w.palavra, s.seq, 3) AS trigrama, w.palavra, w.id, w.empresa
+  FROM cliente_palavra w JOIN seq_1_to_78 s ON s.seq <= char_length(w.palavra) - 2;
+
+-- The triggers say the same as the two views, spelled out on the row written:
+-- a view read inside a trigger is opened again on every row, several times slower.
+CREATE TRIGGER `cliente_ai_palavras` AFTER INSERT ON `cliente` FOR EACH ROW
+  INSERT IGNORE INTO cliente_palavra (palavra, id, empresa)
+  SELECT w.palavra, NEW.id, NEW.empresa FROM (
+    SELECT substring_index(substring_index(NEW.nome, ' ', s.seq), ' ', -1) AS palavra FROM seq_1_to_80 s
+    WHERE s.seq <= char_length(NEW.nome) - char_length(replace(NEW.nome, ' ', '')) + 1) w
+  WHERE char_length(w.palavra) >= 3;
+
+CREATE TRIGGER `cliente_ai_trigramas` AFTER INSERT ON `cliente` FOR EACH ROW FOLLOWS `cliente_ai_palavras`
+  INSERT IGNORE INTO palavra_trigrama (trigrama, palavra)
+  SELECT substring(w.palavra, s.seq, 3), w.palavra
+  FROM cliente_palavra w JOIN seq_1_to_78 s ON s.seq <= char_length(w.palavra) - 2
+  WHERE w.id = NEW.id AND w.empresa = NEW.empresa;
+
+CREATE TRIGGER `cliente_au_palavras_antigas` AFTER UPDATE ON `cliente` FOR EACH ROW
+  DELETE FROM cliente_palavra WHERE id = OLD.id AND empresa = OLD.empresa
+    AND NOT (BINARY OLD.nome <=> BINARY NEW.nome AND OLD.id = NEW.id AND OLD.empresa = NEW.empresa);
+
+CREATE TRIGGER `cliente_au_palavras` AFTER UPDATE ON `cliente` FOR EACH ROW FOLLOWS `cliente_au_palavras_antigas`
+  INSERT IGNORE INTO cliente_palavra (palavra, id, empresa)
+  SELECT w.palavra, NEW.id, NEW.empresa FROM (
+    SELECT substring_index(substring_index(NEW.nome, ' ', s.seq), ' ', -1) AS palavra FROM seq_1_to_80 s
+    WHERE s.seq <= char_length(NEW.nome) - char_length(replace(NEW.nome, ' ', '')) + 1) w
+  WHERE char_length(w.palavra) >= 3
+    AND NOT (BINARY OLD.nome <=> BINARY NEW.nome AND OLD.id = NEW.id AND OLD.empresa = NEW.empresa);
+
+CREATE TRIGGER `cliente_au_trigramas` AFTER UPDATE ON `cliente` FOR EACH ROW FOLLOWS `cliente_au_palavras`
+  INSERT IGNORE INTO palavra_trigrama (trigrama, palavra)
+  SELECT substring(w.palavra, s.seq, 3), w.palavra
+  FROM cliente_palavra w JOIN seq_1_to_78 s ON s.seq <= char_length(w.palavra) - 2
+  WHERE w.id = NEW.id AND w.empresa = NEW.empresa
+    AND NOT (BINARY OLD.nome <=> BINARY NEW.nome AND OLD.id = NEW.id AND OLD.empresa = NEW.empresa);
+
+CREATE TRIGGER `cliente_ad_palavras` AFTER DELETE ON `cliente` FOR EACH ROW
+  DELETE FROM cliente_palavra WHERE id = OLD.id AND empresa = OLD.empresa;
+
 -- ---------------------------------------------------------------- upgrades
 
 -- The upgrade steps (db/upgrades/) this database has: a database made from this
@@ -595,4 +669,5 @@ INSERT INTO `schema_upgrade` (`step`, `name`) VALUES
   (1, '0001-chaves-primarias'),
   (2, '0002-chaves-unicas'),
   (3, '0003-indices'),
-  (4, '0004-contagem-caixa');
+  (4, '0004-contagem-caixa'),
+  (5, '0005-indice-nomes');

@@ -265,6 +265,42 @@ void runScript(db::Connection& conn, const QString& script)
         if (!st.trimmed().isEmpty()) conn.exec(st.trimmed().endsWith(';') ? st.trimmed().chopped(1) : st.trimmed());
 }
 
+void loadWithoutTriggers(db::Connection& conn, const std::function<void()>& load)
+{
+    QStringList creates, names;
+    auto rs = conn.select(QStringLiteral("select trigger_name from information_schema.triggers where trigger_schema = "
+                                         "database() order by event_object_table, action_timing, event_manipulation, "
+                                         "action_order"));
+    while (rs->next()) names << rs->value(0).toString();
+    for (const QString& n : names) {
+        auto c = conn.select(QStringLiteral("SHOW CREATE TRIGGER `%1`").arg(n));
+        if (c->next()) creates << c->value(2).toString();
+        conn.exec(QStringLiteral("DROP TRIGGER `%1`").arg(n));
+    }
+    load();
+    // The index rows repeat (a word twice in a name): duplicates must be
+    // seen, which a session loading without unique checks would not do.
+    conn.exec(QStringLiteral("SET SESSION unique_checks = 1"));
+    QFile fill(QStringLiteral(CLINICA_SOURCE_DIR "/db/indice-nomes.sql"));
+    if (!fill.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read db/indice-nomes.sql");
+    runScript(conn, QString::fromUtf8(fill.readAll()));
+    for (const QString& c : creates) conn.exec(c);
+}
+
+void multiplyClients(db::Connection& conn, const QString& from, int copies)
+{
+    loadWithoutTriggers(conn, [&] {
+        const qint64 top = conn.scalar(QStringLiteral("select max(id) from `%1`.cliente").arg(from)).toLongLong();
+        for (int k = 0; k < copies; ++k)
+            conn.exec(QStringLiteral("insert into cliente (id, empresa, nome, cpf, dtnasc, sexo, senha, telefone, carteira, "
+                                     "dthcadastro, excluido) select id + %1, empresa, nome, cpf, dtnasc, sexo, senha, "
+                                     "telefone, concat(carteira, '-', %2), dthcadastro, excluido from `%3`.cliente")
+                          .arg(top * k).arg(k).arg(from));
+        conn.exec(QStringLiteral("ANALYZE TABLE cliente"));
+    });
+    conn.exec(QStringLiteral("ANALYZE TABLE cliente_palavra, palavra_trigrama"));
+}
+
 LoadReport build(db::Connection& conn, const QString& schemaSql, const QString& workDir, double factor)
 {
     QElapsedTimer clock;
@@ -819,26 +855,28 @@ LoadReport build(db::Connection& conn, const QString& schemaSql, const QString& 
             laterIndexes[table] << QStringLiteral("ADD ") + line;
         }
     }
-    for (Tsv* f : files) {
-        QString table = QString::fromLatin1(f->table());
-        if (table.startsWith(QLatin1String("iatendimento"))) table = QStringLiteral("iatendimento");
-        const QString cols = columns.value(table);
-        if (cols.isEmpty()) throw std::runtime_error("no columns for " + table.toStdString());
-        QString path = f->path();
-        path.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
-        conn.exec(QStringLiteral("LOAD DATA INFILE '%1' INTO TABLE `%2` CHARACTER SET utf8mb4 (%3)")
-                      .arg(path, table, cols));
-        if (table == QLatin1String("iatendimento")) rep.items += f->rows();
-        if (table == QLatin1String("fluxocaixa")) rep.cashRows = f->rows();
-        if (table == QLatin1String("receber")) rep.receivables = f->rows();
-        QFile::remove(f->path());
-        delete f;
-    }
-    files.clear();
-    for (auto it = laterIndexes.cbegin(); it != laterIndexes.cend(); ++it)
-        conn.exec(QStringLiteral("ALTER TABLE `%1` %2").arg(it.key(), it.value().join(QStringLiteral(", "))));
+    loadWithoutTriggers(conn, [&] {
+        for (Tsv* f : files) {
+            QString table = QString::fromLatin1(f->table());
+            if (table.startsWith(QLatin1String("iatendimento"))) table = QStringLiteral("iatendimento");
+            const QString cols = columns.value(table);
+            if (cols.isEmpty()) throw std::runtime_error("no columns for " + table.toStdString());
+            QString path = f->path();
+            path.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+            conn.exec(QStringLiteral("LOAD DATA INFILE '%1' INTO TABLE `%2` CHARACTER SET utf8mb4 (%3)")
+                          .arg(path, table, cols));
+            if (table == QLatin1String("iatendimento")) rep.items += f->rows();
+            if (table == QLatin1String("fluxocaixa")) rep.cashRows = f->rows();
+            if (table == QLatin1String("receber")) rep.receivables = f->rows();
+            QFile::remove(f->path());
+            delete f;
+        }
+        files.clear();
+        for (auto it = laterIndexes.cbegin(); it != laterIndexes.cend(); ++it)
+            conn.exec(QStringLiteral("ALTER TABLE `%1` %2").arg(it.key(), it.value().join(QStringLiteral(", "))));
+    });
     conn.exec(QStringLiteral("SET SESSION unique_checks = 1, foreign_key_checks = 1"));
-    conn.exec(QStringLiteral("ANALYZE TABLE cliente, cendereco, atendimento, iatendimento, agenda, fluxocaixa, receber, "
+    conn.exec(QStringLiteral("ANALYZE TABLE cliente, cliente_palavra, palavra_trigrama, cendereco, atendimento, iatendimento, agenda, fluxocaixa, receber, "
                              "caixas, pedido, pservico, pmedico, pendereco, parceiro, servico, planopag"));
     rep.loadSeconds = clock.nsecsElapsed() / 1e9;
     return rep;

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 
 #include <QString>
+#include <functional>
 
 // A branch that has worked for five years, made up deterministically: clients
 // with addresses, partners with physicians, prices and slots, vouchers with
@@ -36,5 +37,16 @@ LoadReport build(db::Connection& conn, const QString& schemaSql, const QString& 
 
 // Runs a script of statements separated by ";" at line ends (comment lines skipped).
 void runScript(db::Connection& conn, const QString& script);
+
+// Runs load with the triggers of the connection's current database dropped
+// (rows loaded in bulk would fire them one by one), then builds the name
+// search index for the rows present with db/indice-nomes.sql and creates the
+// triggers again, in their order.
+void loadWithoutTriggers(db::Connection& conn, const std::function<void()>& load);
+
+// Fills the current database's cliente (empty, its tables made from the
+// schema) with `copies` copies of the clients of database `from`: ids shifted
+// by the copy, card numbers kept unique; then the name search index is built.
+void multiplyClients(db::Connection& conn, const QString& from, int copies);
 
 } // namespace scale

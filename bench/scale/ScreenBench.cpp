@@ -149,6 +149,15 @@ void reopenByMenu(QWidget* atual, const QString& nome)
         if (t.nome == nome && t.abre) t.abre();
 }
 
+// The visible window of a screen (by its name), else the active one.
+QWidget* windowOf(const QString& screen)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == screen) return w;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
 qint64 count(db::Connection& c, const QString& sql) { return c.scalar(sql).toLongLong(); }
 
 // A voucher for the client of the card on the next free future slots (two when
@@ -295,9 +304,12 @@ std::vector<Step> steps(const SearchWords& w)
                  },
                  [] { fCliMed->btPesquisarClick(); }});
     t.push_back({"fCliCir", "abertura", Goal::Opening, {}, [] { reopenByMenu(fCliCir, QStringLiteral("fCliCir")); }});
-    t.push_back({"fAbrirOrc", "abertura", Goal::Opening, {}, [] {
-                     TfAbrirOrc janela(FormParent());
-                     janela.show();
+    // A modal window made afresh on each showing; kept until the next run so
+    // that its painting is measured.
+    auto abrirOrc = std::make_shared<std::unique_ptr<TfAbrirOrc>>();
+    t.push_back({"fAbrirOrc", "abertura", Goal::Opening, [abrirOrc] { abrirOrc->reset(); }, [abrirOrc] {
+                     *abrirOrc = std::make_unique<TfAbrirOrc>(FormParent());
+                     (*abrirOrc)->show();
                  }});
 
     t.push_back({"fCaiDia", "abertura", Goal::Each20, {}, [] { reopen(fCaiDia); }});
@@ -336,15 +348,28 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
         res.action = st.action;
         res.goal = st.goal;
         std::vector<std::vector<double>> times;
+        std::vector<double> window, complete;
         QList<StatementTimer::Sent> last;
         for (int run = 0; run <= runs; ++run) {
             Dialogs::clearRecorded();
             if (st.prepare && !guarded(st.prepare)) { res.failure = QStringLiteral("preparing failed"); break; }
             QApplication::processEvents();
+            QElapsedTimer painted;
+            painted.start();
             timer.start();
             const bool ok = guarded(st.run);
             QList<StatementTimer::Sent> sent = timer.stop();
+            // What the clerk sees: the events the action posted handled and
+            // the action's window painted, its grids with their first rows.
+            // Work a window leaves for after its first paint (the rest of a
+            // long list) is timed apart.
+            QCoreApplication::sendPostedEvents();
+            QWidget* janela = windowOf(st.screen);
+            if (janela) janela->repaint();
+            const double windowMs = painted.nsecsElapsed() / 1e6;
             QApplication::processEvents();
+            if ((janela = windowOf(st.screen))) janela->repaint();
+            const double completeMs = painted.nsecsElapsed() / 1e6;
             QStringList shown;   // a refusal or an error box means the action did not do its work
             for (const Dialogs::Recorded& m : Dialogs::recorded())
                 if (m.kind == QLatin1String("info") || m.kind == QLatin1String("error")) shown << m.text;
@@ -352,6 +377,8 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
                 res.failure = shown.isEmpty() ? QStringLiteral("the action failed") : shown.join(QStringLiteral(" | "));
             last = sent;
             if (run == 0) continue;   // warming up
+            window.push_back(windowMs);
+            complete.push_back(completeMs);
             if (times.empty()) times.resize(sent.size());
             for (size_t i = 0; i < times.size() && i < size_t(sent.size()); ++i) times[i].push_back(sent[int(i)].ms);
         }
@@ -364,6 +391,8 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
             s.ms = size_t(i) < times.size() ? median(times[size_t(i)]) : last[i].ms;
             res.statements << s;
         }
+        res.windowMs = median(window);
+        res.completeMs = median(complete);
         out << res;
     }
     return out;

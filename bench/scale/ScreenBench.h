@@ -62,6 +62,8 @@ struct ActionResult {
     Goal goal = Goal::None;
     QList<Statement> statements;
     QString failure;        // what went wrong while driving, if anything
+    double windowMs = 0;    // key press to the window painted with its first rows (median), statements included
+    double completeMs = 0;  // key press to the window painted after the work it left for later
     double total() const;
     double slowest() const;
     // The figure the goal is judged on: the slowest statement for Each20, else the total.

@@ -177,11 +177,36 @@ QString condicaoPesquisa(const QString& nome, const QString& cpf, const QString&
     return whe;
 }
 
+QString palavraIndexada(const QString& nome)
+{
+    // Blanks separate the typed words; the longest one is likely the rarest.
+    QString melhor;
+    for (const QString& w : nome.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (w.toUcs4().size() > melhor.toUcs4().size()) melhor = w;
+    return melhor.toUcs4().size() >= 3 ? melhor : QString();
+}
+
 QString pesquisa(const QString& condicao, const QString& nome)
 {
     if (nome.trimmed().isEmpty()) return base() + condicao + QStringLiteral(" order by nome ");
+    // The clients are found through the words of their names that contain the
+    // longest typed word (its first three letters looked up, then the word
+    // tested whole); the condition then tests every client found as the scan
+    // would. Words shorter than three letters have no index: their names are
+    // matched over the names' own narrow index first.
+    const QString palavra = palavraIndexada(nome);
+    QString achados;
+    if (palavra.isEmpty()) {
+        achados = QStringLiteral("select id, empresa from cliente where nome") + likeContem(nome);
+    } else {
+        const QList<uint> letras = palavra.toUcs4();
+        achados = QStringLiteral("select distinct cp.id, cp.empresa from palavra_trigrama pt join cliente_palavra cp "
+                                 "on cp.palavra = pt.palavra where pt.trigrama = ")
+                  + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
+                  + QStringLiteral(" and pt.palavra") + likeContem(palavra);
+    }
     // The condition's columns are the client's: the derived table has id and empresa only.
-    return QStringLiteral("select c.* from (select id, empresa from cliente where nome") + likeContem(nome)
+    return QStringLiteral("select c.* from (") + achados
            + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa ") + condicao
            + QStringLiteral(" order by c.nome, c.id, c.empresa ");
 }

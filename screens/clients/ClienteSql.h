@@ -27,11 +27,17 @@ QString abertura();
 // and "_" typed by the user are matched as themselves.
 QString condicaoPesquisa(const QString& nome, const QString& cpf, const QString& carteira, int sexo);
 // vSql + vWhe + the name order. When a name was typed (nome, as given to
-// condicaoPesquisa), the names are matched over their own narrow index first
-// and only the clients found are read whole: the same rows, in the same name
-// order, as scanning every client (clients of one name come by id and company).
+// condicaoPesquisa), the clients are found first through the name search index
+// (the words of the names and their three-letter pieces, kept by the server on
+// every write to cliente) when a typed word has three letters or more, else
+// over the names' own narrow index, and only the clients found are read whole
+// and tested by the condition: the same rows, in the same name order, as
+// scanning every client (clients of one name come by id and company).
 // Without a name it is the plain scan of every client.
 QString pesquisa(const QString& condicao, const QString& nome = {});
+// The typed word the index looks up: the longest, when it has three letters or
+// more; empty when no typed word has.
+QString palavraIndexada(const QString& nome);
 
 // The condition of the card printouts.
 QString condicaoCarteira(const QString& carteira);

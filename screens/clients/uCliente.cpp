@@ -9,6 +9,7 @@
 #include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 #include "ui/Dialogs.h"
+#include "ui/FirstScreenful.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QHeaderView>
@@ -103,7 +104,11 @@ void TfCliente::btPesquisarClick()
 {
     vWhe = ClienteSql::condicaoPesquisa(edNome->text(), edCPF->text(), edCarteira->text(), rgSexo->itemIndex());
     cdsCad.close();
-    cdsCad.open(ClienteSql::pesquisa(vWhe, edNome->text()));
+    // A common name finds thousands: the first screenful in name order at
+    // once, every client found as soon as it is painted.
+    const QString todos = ClienteSql::pesquisa(vWhe, edNome->text());
+    openByScreenful(cdsCad, grCad->viewport(), todos + QStringLiteral(" limit ") + QString::number(PrimeiraTela), todos,
+                    PrimeiraTela, {QStringLiteral("id"), QStringLiteral("empresa")});
     grCad->setFocus();
 }
 

@@ -29,6 +29,8 @@ public:
     ReportEngine* frxRel;
 
     static constexpr const char* ArquivoLayout = "cliente.col";
+    // The clients a search shows at once; the rest follow once painted.
+    static constexpr int PrimeiraTela = 50;
 
     virtual void btPesquisarClick();
     // Public: the registration window prints the card of a client it created.

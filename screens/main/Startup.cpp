@@ -4,6 +4,7 @@
 #include "screens/main/uLogCon.h"
 #include "screens/main/uLogin.h"
 #include "screens/main/uPrincipal.h"
+#include "ui/AposPintura.h"
 #include "ui/ScreenRegistry.h"
 
 #include <QAction>
@@ -37,33 +38,6 @@ const QStringList& OrdemInicial()
     return ordem;
 }
 
-namespace {
-
-// Runs once, on the event loop's next turn after the watched window's first paint.
-class AposPrimeiraPintura : public QObject {
-public:
-    AposPrimeiraPintura(QWidget* janela, std::function<void()> acao) : QObject(janela), m_acao(std::move(acao))
-    {
-        janela->installEventFilter(this);
-    }
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            o->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                m_acao();
-                deleteLater();
-            });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_acao;
-};
-
-} // namespace
-
 void IniciaAplicacao(const QString& exeFilePath)
 {
     QFileInfo exe(exeFilePath);
@@ -78,7 +52,7 @@ void IniciaAplicacao(const QString& exeFilePath)
     fLogin = new TfLogin(fPrincipal);
     fLogin->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     fLogin->show();
-    new AposPrimeiraPintura(fLogin, ConcluiInicio);
+    AposPrimeiraPintura(fLogin, ConcluiInicio);
 
     for (const TelaRegistrada& t : TelasRegistradas())
         if (!t.acao.isEmpty() && t.abre) fPrincipal->wire(t.acao, t.abre);

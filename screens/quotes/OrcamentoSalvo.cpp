@@ -77,10 +77,11 @@ QString semBrancos(QString s) { return s.remove(QLatin1Char(' ')); }
 
 } // namespace
 
-QString SqlLista(int empresa)
+QString SqlLista(int empresa, int limite)
 {
     return kLista + QStringLiteral(" where o.empresa = ") + QString::number(empresa)
-        + QStringLiteral(" order by o.dthcad desc");
+        + QStringLiteral(" order by o.dthcad desc")
+        + (limite > 0 ? QStringLiteral(" limit ") + QString::number(limite) : QString());
 }
 
 QString SqlBusca(int empresa, const Busca& b)

@@ -37,8 +37,8 @@ int Purga(db::Connection& conn);
 
 // ---- the opening window's lists
 
-// The company's quotes, newest first.
-QString SqlLista(int empresa);
+// The company's quotes, newest first; only the newest `limite` when it is above zero.
+QString SqlLista(int empresa, int limite = 0);
 
 struct Busca {
     QString nome, cpf, carteira, observacao, usuario;

@@ -5,6 +5,7 @@
 #include "screens/quotes/uOrcamento.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
+#include "ui/FirstScreenful.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldHelpers.h"
 
@@ -153,7 +154,14 @@ void TfAbrirOrc::FormShow()
         JvDBGrid1->loadLayout(arquivoLayout(LayoutOrcamentos));
         JvDBGrid2->loadLayout(arquivoLayout(LayoutLinhas));
     }
-    guarded([this] { abreLista(OrcamentoSalvo::SqlLista(dmCon->vEmpUser)); });
+    // A month of quotes may be thousands: the newest screenful first, the
+    // whole list as soon as it is painted.
+    guarded([this] {
+        cdsOrcamento.close();
+        openByScreenful(cdsOrcamento, JvDBGrid1->viewport(), OrcamentoSalvo::SqlLista(dmCon->vEmpUser, PrimeiraTela),
+                        OrcamentoSalvo::SqlLista(dmCon->vEmpUser), PrimeiraTela, {QStringLiteral("id")});
+        abreItens();
+    });
     edNome->setFocus();
 }
 

@@ -33,6 +33,9 @@ public:
 
     static constexpr const char* LayoutOrcamentos = "aorc1.col";
     static constexpr const char* LayoutLinhas = "aorc2.col";
+    // The quotes shown at once when the window opens; the rest of the month's
+    // follow as soon as they are on the screen.
+    static constexpr int PrimeiraTela = 50;
 
 public slots:
     void btPesquisarClick();

@@ -80,11 +80,17 @@ QString fichasAbertura()
 {
     // The newest vouchers that have items (the grouped list starts from the
     // items), read backwards along the registration-time index; then the
-    // item with the lowest number of each, which the grouping shows.
+    // item with the lowest number of each, which the grouping shows. The test
+    // for an item is a scalar look-up per voucher: written as "exists", the
+    // server may turn it into a table of every voucher that has items, read
+    // whole before the first 30 are taken (a plan chosen at some sizes only);
+    // and the registration-time index is named for the order, else a small
+    // table is read whole and sorted, testing every voucher.
     return ColunasFichas
-        + QStringLiteral("from (select * from atendimento a where exists (select 1 from iatendimento i0 where ")
+        + QStringLiteral("from (select * from atendimento a force index for order by (ix_atendimento_dthcadastro) "
+                         "where (select 1 from iatendimento i0 where ")
         + doVoucher(QStringLiteral("i0"))
-        + QStringLiteral(") order by a.dthcadastro desc limit 30) a join iatendimento ia on ")
+        + QStringLiteral(" limit 1) is not null order by a.dthcadastro desc limit 30) a join iatendimento ia on ")
         + doVoucher(QStringLiteral("ia"))
         + QStringLiteral(" and ia.id = (select min(i1.id) from iatendimento i1 where ") + doVoucher(QStringLiteral("i1"))
         + QStringLiteral(") ") + JuncoesItem + QStringLiteral("order by a.dthcadastro desc");

@@ -41,6 +41,9 @@ class TestCliente : public QObject {
         fCliente->edCarteira->setText(carteira);
         fCliente->rgSexo->setItemIndex(sexo);
         fCliente->btPesquisar->click();
+        // A long answer shows its first screenful, then every client once painted.
+        QTRY_VERIFY(!fCliente->cdsCad.sql().endsWith(QStringLiteral(" limit %1").arg(TfCliente::PrimeiraTela))
+                    || fCliente->cdsCad.rowCount() < TfCliente::PrimeiraTela);
     }
 
 private slots:

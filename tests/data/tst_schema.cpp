@@ -62,6 +62,11 @@ const ColumnSpec kTables[] = {
     {"logsync", "id origem sql dth"},
     {"caixacontagem", "empresa caixa plano esperado contado diferenca usucad dthcad"},
     {"schema_upgrade", "step name applied"},
+    // The name search index and the views that say what it holds.
+    {"cliente_palavra", "palavra id empresa"},
+    {"palavra_trigrama", "trigrama palavra"},
+    {"cliente_palavras", "palavra id empresa"},
+    {"palavra_trigramas", "trigrama palavra id empresa"},
 };
 
 QString md5Upper(const QByteArray& text)
@@ -274,6 +279,8 @@ void TstSchema::requiredColumnsHaveDefaults()
     const QVariant missing = m_conn->scalar(QStringLiteral(
         "select group_concat(concat(table_name, '.', column_name)) from information_schema.columns c "
         "where table_schema = database() and is_nullable = 'NO' and column_default is null "
+        "and exists (select 1 from information_schema.tables t where t.table_schema = c.table_schema "
+        "and t.table_name = c.table_name and t.table_type = 'BASE TABLE') "
         "and not exists (select 1 from information_schema.statistics s where s.table_schema = c.table_schema "
         "and s.table_name = c.table_name and s.column_name = c.column_name and s.index_name = 'PRIMARY')"));
     QVERIFY2(missing.isNull() || missing.toString().isEmpty(), qPrintable(missing.toString()));

@@ -352,6 +352,42 @@ private slots:
         QVERIFY(aberta);
         QCOMPARE(coluna(f->cdsProc, "id"), QStringList{"7"});     // last line first
     }
+
+    // A month of many quotes: the newest screenful is shown first and the
+    // whole list follows once it is painted, newest first, the clerk's quote
+    // kept current with its lines.
+    void abrirMuitos()
+    {
+        TfOrcamento* f = abre();
+        const int n = TfAbrirOrc::PrimeiraTela + 10;
+        dm->SQLConexao.exec(QStringLiteral("insert into orcamento (id, empresa, observacao, usuario, dthcad) select 100 + seq, "
+                                           "1, concat('Q', seq), 5, now() - interval seq minute from seq_1_to_%1").arg(n));
+        dm->SQLConexao.exec(QStringLiteral("insert into iorcamento (id, empresa, orcamento, servico) values (1, 1, 101, 12)"));
+        int linhas = 0, linhasItens = 0;
+        QString primeira, ultima;
+        QStringList listas;       // the list statements sent, in order
+        dm->SQLConexao.setObserver([&](const db::StatementEvent& e) {
+            if (e.sql.startsWith(QLatin1String("SELECT o.id"))) listas << e.sql.section(QStringLiteral(" desc"), 1).trimmed();
+        });
+        janelas[QStringLiteral("fAbrirOrc")] = [&](QDialog* d) {
+            auto* a = static_cast<TfAbrirOrc*>(d);
+            QTRY_COMPARE(a->cdsOrcamento.rowCount(), n);
+            linhas = a->cdsOrcamento.rowCount();
+            primeira = a->cdsOrcamento.value(0, QStringLiteral("observacao")).toString();
+            ultima = a->cdsOrcamento.value(n - 1, QStringLiteral("observacao")).toString();
+            linhasItens = a->cdsItens.rowCount();
+            a->btCancelar->click();
+        };
+        f->acAbrirOrc->trigger();
+        dm->SQLConexao.setObserver({});
+        QCOMPARE(listas, (QStringList{QStringLiteral("limit %1").arg(TfAbrirOrc::PrimeiraTela), QString()}));
+        QCOMPARE(linhas, n);
+        QCOMPARE(primeira, QStringLiteral("Q1"));
+        QCOMPARE(ultima, QStringLiteral("Q%1").arg(n));
+        QCOMPARE(linhasItens, 1);
+        dm->SQLConexao.exec(QStringLiteral("delete from iorcamento where orcamento > 100"));
+        dm->SQLConexao.exec(QStringLiteral("delete from orcamento where id > 100"));
+    }
 };
 
 QTEST_MAIN(TestOrcamentoTela)

@@ -1,6 +1,6 @@
 // Statements sent in a faster form than the plain one must return exactly the
-// plain form's rows in its order: the client name search (names matched over
-// their index first), the partner list (exists instead of joining every price
+// plain form's rows in its order: the client name search (clients found
+// through the name search index, or over the names' own index for short words), the partner list (exists instead of joining every price
 // and grouping) and the daily summary's takings per plan (summed once, grouped).
 // Each is checked against the plain statement on a fixture built to tell them apart.
 #include "support/TestDb.h"
@@ -32,7 +32,9 @@ insert into cliente (id, empresa, nome, cpf, sexo, carteira, excluido, dthcadast
  (5, 2, 'ANA D''ARC 100% SILVA', null, 'F', 'C6', 0, '2020-01-06'),
  (6, 1, 'ANA SILVA', '12300000000', 'F', 'C7', 0, '2020-01-07'),
  (7, 3, 'ANA SILVA', null, 'F', 'C8', 0, '2020-01-08'),
- (8, 1, 'BRUNO RUBENSON', null, 'M', 'C9', 0, '2020-01-09');
+ (8, 1, 'BRUNO RUBENSON', null, 'M', 'C9', 0, '2020-01-09'),
+ (9, 1, 'XQZ  DA  RUBENSSON', null, 'M', 'C10', 0, '2020-01-10'),
+ (10, 1, 'RU BENS DA SILVA', null, 'M', 'C11', 0, '2020-01-11');
 insert into parceiro (id, nome, telefone, fatendimento, especialidade) values
  (10, 'CLINICA CARDIO', '1', 'SEG', 'CARDIOLOGIA'),
  (11, 'ANALISES DR UM', '2', null, 'LABORATORIO'),
@@ -133,6 +135,10 @@ private slots:
         QTest::newRow("leading blank") << " SILVA" << "" << 0;
         QTest::newRow("with CPF and sex") << "SILVA" << "123" << 1;
         QTest::newRow("nobody") << "NINGUEM" << "" << 0;
+        QTest::newRow("inside a word") << "UBENSS" << "" << 0;
+        QTest::newRow("short words only") << "DA" << "" << 0;
+        QTest::newRow("short word before a long one") << "DA RUBENS" << "" << 0;
+        QTest::newRow("words out of order") << "SILVA RUBENS" << "" << 0;
     }
     void pesquisaDeClientes()
     {
@@ -143,6 +149,8 @@ private slots:
         const Rows plain = rowsOf(*conn, ClienteSql::pesquisa(cond));
         const QString fast = ClienteSql::pesquisa(cond, nome);
         QVERIFY(fast.contains(QLatin1String(") n join cliente c")));
+        // A word of three letters or more is looked up in the name index.
+        QCOMPARE(fast.contains(QLatin1String("palavra_trigrama")), !ClienteSql::palavraIndexada(nome).isEmpty());
         const Rows got = rowsOf(*conn, fast);
         compareOrdered(plain, got, [](const QStringList& r) { return r.value(2).toUpper(); });
         // Clients of one name come by id, then company.
