@@ -60,6 +60,7 @@ const ColumnSpec kTables[] = {
                      "custo valor"},
     {"atualiza", "empresa versao arquivo link novidades"},
     {"logsync", "id origem sql dth"},
+    {"logsync_turno", "id"},
 };
 
 QString md5Upper(const QByteArray& text)

@@ -51,6 +51,10 @@ public:
     // direction on that connection (a hung network) until thaw() or the client
     // gives up. The server side stays open.
     void freezeAfter(int k);
+    // The same at the next statement (on any connection) whose text starts
+    // with start, case-insensitive: freezeAfterStatement("COMMIT") mutes a
+    // station right after its COMMIT reached the server.
+    void freezeAfterStatement(const QByteArray& start);
     void thaw();
     // Every command waits this long before it is forwarded (0: no delay).
     void delayEach(int ms);
