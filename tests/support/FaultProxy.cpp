@@ -122,6 +122,10 @@ void FaultProxy::Impl::pump(int client, int server)
 {
     QByteArray fromClient;
     bool frozen = false;
+    // A cut after a command: the command went to the server and the cut comes
+    // with its reply, so the server has carried it out before the client can
+    // notice anything (and, say, open a new connection that ends this one).
+    bool cutOnReply = false;
     bool handshakeDone = false;
     char buf[65536];
     auto cut = [&] {
@@ -150,11 +154,12 @@ void FaultProxy::Impl::pump(int client, int server)
         if (::poll(p, 2, 100) <= 0) continue;
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = ::recv(server, buf, sizeof buf, 0);
-            if (n <= 0 || !writeAll(client, buf, size_t(n))) break;
+            if (n <= 0 || cutOnReply || !writeAll(client, buf, size_t(n))) break;
         }
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = ::recv(client, buf, sizeof buf, 0);
             if (n <= 0) break;
+            if (cutOnReply) continue;   // nothing more goes to the server
             fromClient.append(buf, int(n));
             bool stop = false;
             while (fromClient.size() >= 4 && !stop) {
@@ -171,7 +176,7 @@ void FaultProxy::Impl::pump(int client, int server)
                 if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                 if (f == Fault::CutBefore) { cut(); stop = true; break; }
                 if (!writeAll(server, packet.constData(), size_t(packet.size()))) { stop = true; break; }
-                if (f == Fault::CutAfter) { cut(); stop = true; break; }
+                if (f == Fault::CutAfter) { cutOnReply = true; break; }
                 if (f == Fault::FreezeAfter) { frozen = true; break; }
             }
             if (stop) break;

@@ -43,7 +43,8 @@ public:
     void resetCount();
 
     // The k-th command from now (1 = the next) is forwarded, then both sides of
-    // its connection are closed: the server runs it, the client loses the reply.
+    // its connection are closed as its reply comes: the server has run it, the
+    // client loses the reply.
     void cutAfter(int k);
     // The connection is closed as the k-th command is sent: the server never sees it.
     void cutBefore(int k);
