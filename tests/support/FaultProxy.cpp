@@ -168,7 +168,8 @@ void FaultProxy::Impl::pump(int client, int server)
                 if (fromClient.size() < 4 + len) break;
                 const QByteArray packet = fromClient.left(4 + len);
                 fromClient.remove(0, 4 + len);
-                const bool command = handshakeDone && h[3] == 0;
+                const bool quit = len == 1 && h[4] == 0x01;     // COM_QUIT: no exchange to break
+                const bool command = handshakeDone && h[3] == 0 && !quit;
                 if (!handshakeDone && h[3] >= 1) handshakeDone = true;
                 Fault f = Fault::None;
                 int delay = 0;

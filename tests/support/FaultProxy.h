@@ -10,9 +10,10 @@ class TestDb;
 
 // A loopback TCP proxy, run by the test process, between the connections of a
 // test and the test server. It reads the client side of the MySQL protocol and
-// counts the client's commands (COM_QUERY, COM_PING, COM_QUIT...: every client
-// packet that opens an exchange after the handshake), so a test can break the
-// network at an exact point of a unit of work:
+// counts the client's commands (COM_QUERY, COM_PING...: every client packet
+// that opens an exchange after the handshake; not COM_QUIT, which a connection
+// closed earlier may still be sending when a fault is armed), so a test can
+// break the network at an exact point of a unit of work:
 //
 //   FaultProxy proxy(tdb);
 //   auto conn = proxy.connect();            // a Connection through the proxy
