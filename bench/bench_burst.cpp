@@ -1,10 +1,15 @@
 // Eight workstations saving back to back: client registrations and cash
 // periods opened and closed. Counts what was refused, lost or doubled, checks
 // that the journal's ids have no gap and follow the commit order, and times it.
-// Run through scripts/bench burst [stations] [saves per station] [--no-turns]
+// Run through scripts/bench burst [stations] [saves per station] [--no-turns | --muted]
 // (8 and 150 by default). --no-turns measures the stations as they were before
 // write units took turns on the journal: ids computed side by side, clashes retried.
+// --muted runs the registrations only, with one of the stations going silent
+// right after the COMMIT of one of its first saves (its session stays open on
+// the server, nothing more comes back, as when a station's network dies), and
+// times the others' saves before and after.
 #include "support/CadastroEmCarga.h"
+#include "support/FaultProxy.h"
 #include "support/Stations.h"
 #include "support/TestDb.h"
 
@@ -14,9 +19,14 @@
 #include "screens/cash/Caixa.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
+#include <mutex>
 
 namespace {
 
@@ -70,6 +80,53 @@ std::function<void(db::Connection&, int, int)> asBefore(bool noTurns, std::funct
     };
 }
 
+QString latencies(QList<qint64> ms)
+{
+    if (ms.isEmpty()) return QStringLiteral("none");
+    std::sort(ms.begin(), ms.end());
+    return QStringLiteral("%1 saves, median %2 ms, 99th %3 ms, max %4 ms")
+        .arg(ms.size()).arg(ms[ms.size() / 2]).arg(ms[qMin(ms.size() - 1, ms.size() * 99 / 100)]).arg(ms.last());
+}
+
+// stations - 1 stations race while the last one saves through a fault proxy
+// that goes silent after the COMMIT of its second save.
+void mutedRun(const TestDb& tdb, int stations, int each)
+{
+    FaultProxy proxy(tdb);
+    auto c = tdb.connect();
+    auto muda = std::async(std::launch::async, [&]() -> int {
+        Station st(tdb, &proxy);
+        st.conn().close();
+        st.conn().setParam(QStringLiteral("ReadTimeout"), QStringLiteral("3600"));   // it never gives up
+        st.conn().open();
+        for (int i = 0;; ++i) {
+            if (i == 1) proxy.freezeAfterStatement("COMMIT");
+            salvaClienteComoCadastro(st.conn(), QStringLiteral("MUDA CLIENTE %1").arg(i));
+            if (proxy.fired()) return i + 1;
+        }
+    });
+    while (!proxy.fired()) QThread::msleep(5);
+    std::printf("station muted after its COMMIT; its session stays open\n");
+
+    std::mutex m;
+    QList<qint64> ms;
+    const RaceReport r = race(tdb, stations - 1, each, [&](db::Connection& conn, int s, int i) {
+        QElapsedTimer t;
+        t.start();
+        salvaClienteComoCadastro(conn, QStringLiteral("ESTACAO %1 CLIENTE %2").arg(s).arg(i));
+        std::lock_guard<std::mutex> lock(m);
+        ms << t.elapsed();
+    });
+    report("registration, muted", r, um(*c, QStringLiteral("select count(*) from cliente where nome like 'ESTACAO %'")),
+           um(*c, QStringLiteral("select count(distinct nome) from cliente where nome like 'ESTACAO %'")), *c,
+           QStringLiteral("INSERT INTO cliente"));
+    std::printf("    the others' saves: %s\n", qPrintable(latencies(ms)));
+    proxy.thaw();
+    const int mudas = muda.get();
+    std::printf("    the muted station's saves: %d stored of %d (its last one answered once the network came back)\n",
+                um(*c, QStringLiteral("select count(*) from cliente where nome like 'MUDA %'")), mudas);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,6 +135,13 @@ int main(int argc, char** argv)
     const int stations = argc > 1 ? std::atoi(argv[1]) : 8;
     const int each = argc > 2 ? std::atoi(argv[2]) : 150;
     const bool noTurns = argc > 3 && QByteArray(argv[3]) == "--no-turns";
+    const bool muted = argc > 3 && QByteArray(argv[3]) == "--muted";
+    if (muted) {
+        std::printf("%d stations x %d back-to-back saves, one station muted\n", stations, each);
+        TestDb tdb(QStringLiteral("bench_burst"));
+        mutedRun(tdb, stations, each);
+        return 0;
+    }
     std::printf("%d stations x %d back-to-back saves%s\n", stations, each, noTurns ? ", write units not taking turns" : "");
 
     TestDb tdb(QStringLiteral("bench_burst"));

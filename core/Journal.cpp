@@ -24,6 +24,14 @@ const QString kSavepoint = QStringLiteral("jrn_stmt");
 
 } // namespace
 
+namespace {
+// A delete that found no row changed nothing: there is nothing to replay.
+bool changedNothing(const db::Connection& conn, const QString& sql)
+{
+    return conn.affectedRows() == 0 && sql.trimmed().startsWith(QLatin1String("delete"), Qt::CaseInsensitive);
+}
+} // namespace
+
 bool Journal::ShouldJournal(const QString& sql)
 {
     static const char* const words[] = {"insert", "update", "delete", "INSERT", "UPDATE", "DELETE"};
@@ -40,7 +48,7 @@ void Journal::write(db::Connection& conn, const QString& sql)
     const int id = db::retryOnDuplicateKey([&](int) {
         // Another workstation may have stored the id first: each attempt takes the next free one.
         const int next = ProximoId(QStringLiteral("logsync"), QStringLiteral("id"), query,
-                                   QStringLiteral("origem = \"-1\""));
+                                   QStringLiteral("origem = '-1'"));
         conn.exec(QStringLiteral("insert into logsync (id, origem, `sql`) values (") + QString::number(next)
                   + QStringLiteral(", -1, ") + Q(text) + QChar(')'));
         return next;
@@ -54,28 +62,18 @@ void Journal::write(db::Connection& conn, const QString& sql)
     });
 }
 
-namespace {
-const QString kTurn = QStringLiteral("concat(database(), '.logsync')");
-}
-
 void Journal::transactionBegun(db::Connection& conn)
 {
     Busy busy(m_busy);
     try {
-        conn.scalar(QStringLiteral("select get_lock(") + kTurn + QStringLiteral(", ")
-                    + QString::number(TurnWaitSeconds) + QChar(')'));
+        // The turn is the lock on the turn row: the server gives it back with
+        // the transaction, whatever becomes of the station afterwards.
+        conn.select(QStringLiteral("set statement innodb_lock_wait_timeout = ") + QString::number(TurnWaitSeconds)
+                    + QStringLiteral(" for select id from logsync_turno where id = 1 for update"));
     } catch (const db::DbError&) {
-        // Refused or timed out: the id retries still keep the journal right.
-        return;
+        // Waited too long, or no turn table in this database: the id
+        // retries still keep the journal right (so they do without its row).
     }
-    conn.onTransactionEnd([this, &conn](bool) {
-        if (!conn.isOpen()) return;         // a lost session gave its lock back with it
-        try {
-            Busy busy(m_busy);
-            conn.exec(QStringLiteral("do release_lock(") + kTurn + QChar(')'));
-        } catch (const db::DbError&) {
-        }
-    });
 }
 
 void Journal::around(db::Connection& conn, const QString& sql, const std::function<void()>& send)
@@ -93,7 +91,7 @@ void Journal::around(db::Connection& conn, const QString& sql, const std::functi
             conn.begin();
             try {
                 send();
-                write(conn, sql);
+                if (!changedNothing(conn, sql)) write(conn, sql);
                 conn.commit();
                 return;
             } catch (const db::DbError& e) {
@@ -116,6 +114,7 @@ void Journal::around(db::Connection& conn, const QString& sql, const std::functi
         conn.exec(QStringLiteral("savepoint ") + kSavepoint);
     }
     send();
+    if (changedNothing(conn, sql)) return;
     try {
         write(conn, sql);
     } catch (...) {

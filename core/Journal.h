@@ -16,15 +16,20 @@
 // raised, so no write is left unjournaled. The journal's own statements are not
 // journaled.
 //
+// A delete that found no row to delete changed nothing and is not journaled.
+//
 // In commit order: the central system replays a workstation's rows by id, so
 // the ids must follow the order in which the work was committed. Every
-// transaction on a watched connection therefore takes a lock named after the
-// database's journal (GET_LOCK) when it begins and gives it back when it ends:
-// the write units of all workstations on one database take turns, each one
-// reads the ids (its own and the journal's) after the previous one committed,
-// and no two compute the same. A turn is waited for at most TurnWaitSeconds;
-// a server that refuses the lock (a cluster), or a writer that does not take
-// it, is covered by recomputing an id taken meanwhile (db::retryOnDuplicateKey).
+// transaction on a watched connection therefore begins by locking the
+// database's turn row (logsync_turno, a locking read): the write units of all
+// workstations on one database take turns, each one reads the ids (its own
+// and the journal's) after the previous one committed, and no two compute the
+// same. The server releases the turn with the transaction (COMMIT, ROLLBACK,
+// or the session ended, at the latest by its idle-transaction limit), so a
+// station that vanishes holds it up for no longer than that. A turn is waited
+// for at most TurnWaitSeconds; a turn not had (waited too long, a database
+// without the turn row, the other nodes of a cluster) is covered by
+// recomputing an id taken meanwhile (db::retryOnDuplicateKey).
 //
 // The journal rows are also how a lost reply to COMMIT is settled: each row
 // written becomes a landing check of its transaction (Connection::addLandingCheck).

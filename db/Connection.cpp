@@ -330,6 +330,7 @@ void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint6
             sendRaw(sql.toUtf8());
             MYSQL_RES* r = mysql_store_result(m_mysql);
             if (!r && mysql_field_count(m_mysql) != 0) fail(sql);
+            m_affected = mysql_affected_rows(m_mysql);
             if (wantRows) *res = r;
             else {
                 if (r) mysql_free_result(r);

@@ -117,6 +117,8 @@ public:
 
     // Runs a statement that returns no rows; returns the affected row count.
     quint64 exec(const QString& sql);
+    // Rows the last statement changed (a SELECT: the rows it returned).
+    quint64 affectedRows() const { return m_affected; }
     // Runs a statement and fetches all of its rows.
     std::unique_ptr<ResultSet> select(const QString& sql);
     // First column of the first row, or a null variant.
@@ -173,6 +175,7 @@ private:
     std::function<void(const StatementEvent&)> m_observer;
     bool m_inTransaction = false;
     bool m_lost = false;
+    quint64 m_affected = 0;
     unsigned long m_lostSession = 0;   // server id of the session lost, until the next open ends it
     std::vector<std::function<void(bool)>> m_txnListeners;
     std::vector<std::function<bool(Connection&)>> m_landingChecks;

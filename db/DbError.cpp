@@ -1,12 +1,34 @@
 #include "db/DbError.h"
 
+#include <QRegularExpression>
+
 namespace db {
 
 namespace {
 
-QString sentence(unsigned code)
+// The column a server message names ("... for column 'lote' at row 1",
+// "... for column `base`.`tabela`.`lote` at row 1", "Column 'nome' cannot be null").
+QString column(const QString& message)
+{
+    static const QRegularExpression re(QStringLiteral("column (?:[`'][^`']*[`']\\.)*[`']([^`']+)[`']"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(message).captured(1);
+}
+
+QString sentence(unsigned code, const QString& message)
 {
     switch (code) {
+    case 1406:
+        return QStringLiteral("O texto informado no campo '%1' é mais longo do que o campo aceita. Nada foi gravado.")
+            .arg(column(message));
+    case 1366:
+        return QStringLiteral("O texto informado no campo '%1' tem caracteres que o banco de dados não aceita. "
+                              "Nada foi gravado.").arg(column(message));
+    case 1264:
+        return QStringLiteral("O valor informado no campo '%1' está fora do intervalo aceito. Nada foi gravado.")
+            .arg(column(message));
+    case 1048:
+        return QStringLiteral("O campo '%1' precisa ser preenchido. Nada foi gravado.").arg(column(message));
     case 2002: case 2003: case 2005:
         return QStringLiteral("Não foi possível conectar ao servidor de banco de dados. Verifique a rede e o "
                               "endereço do servidor.");
@@ -35,8 +57,13 @@ QString sentence(unsigned code)
         return QStringLiteral("O usuário do banco de dados não tem permissão para esta operação.");
     case 1049:
         return QStringLiteral("A base de dados informada não existe no servidor.");
+    case 0: case DbError::TextTooLong:
+        return {};          // the program's own texts, already in Portuguese
     default:
-        return {};
+        // Any other refusal still tells the clerk, in Portuguese, where it came from.
+        if (code >= 2000 && code < 3000)
+            return QStringLiteral("Falha na comunicação com o servidor de banco de dados.");
+        return QStringLiteral("O servidor de banco de dados recusou a operação.");
     }
 }
 
@@ -44,7 +71,7 @@ QString sentence(unsigned code)
 
 QString DbError::userText() const
 {
-    const QString s = sentence(m_code);
+    const QString s = sentence(m_code, m_message);
     if (s.isEmpty()) return m_message;
     return s + QStringLiteral("\n\nDetalhe: ") + m_message;
 }

@@ -26,14 +26,19 @@ public:
             || m_code == 1053 || m_code == CommitUnknown;
     }
 
-    // What the clerk reads: a Portuguese sentence for the common failures
-    // (connection lost or refused, timeouts, lock waits, conflicts, access
-    // denied), followed by the server's own text as the detail.
+    // What the clerk reads: a Portuguese sentence (connection lost or refused,
+    // timeouts, lock waits, conflicts, access denied, a value its column does
+    // not take, naming the column; any other refusal in general terms),
+    // followed by the server's own text as the detail. The program's own
+    // messages (code 0, TextTooLong) are Portuguese already and shown as they are.
     QString userText() const;
 
     // The reply to COMMIT was lost and whether the work was stored could not be
     // found out. Not a server code.
     static constexpr unsigned CommitUnknown = 9001;
+    // A text longer than its column, refused before anything was sent; the
+    // message names the field. Not a server code.
+    static constexpr unsigned TextTooLong = 9002;
 
 private:
     unsigned m_code;

@@ -97,11 +97,20 @@ QString bindParam(const QString& sql, const QString& name, const QString& value)
 qint64 insertWithNextId(Connection& conn, const QString& table, const QString& column,
                         const QString& condition, const QString& insertSql, int maxAttempts)
 {
-    return retryOnDuplicateKey([&](int) {
-        qint64 id = nextId(conn, table, column, condition);
-        conn.exec(bindParam(insertSql, QStringLiteral("id"), Q(id)));
-        return id;
-    }, maxAttempts);
+    for (int n = 1;; ++n) {
+        try {
+            return retryOnDuplicateKey([&](int) {
+                qint64 id = nextId(conn, table, column, condition);
+                conn.exec(bindParam(insertSql, QStringLiteral("id"), Q(id)));
+                return id;
+            }, maxAttempts);
+        } catch (const DbError& e) {
+            // Alone, outside a transaction, a deadlock undid this insert only:
+            // it is tried again. Inside one the caller's whole unit was undone.
+            if (!e.isDeadlock() || conn.inTransaction() || n >= maxAttempts) throw;
+        }
+        pauseAfterClash(n);
+    }
 }
 
 } // namespace db

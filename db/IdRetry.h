@@ -105,7 +105,8 @@ qint64 nextId(Connection& conn, const QString& table, const QString& column, con
 QString bindParam(const QString& sql, const QString& name, const QString& value);
 
 // Runs insertSql (with the parameter ":id" bound to the next id) until it is
-// stored without a key clash; returns the id used.
+// stored without a key clash; returns the id used. Outside a transaction a
+// deadlock is met the same way (the server undid the insert alone).
 qint64 insertWithNextId(Connection& conn, const QString& table, const QString& column,
                         const QString& condition, const QString& insertSql, int maxAttempts = 5);
 

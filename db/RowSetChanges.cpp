@@ -1,6 +1,7 @@
 // The row set's change log: the statements that write it back, and the changes
 // put back in the log when the transaction that wrote them is rolled back.
 #include "db/RowSetImpl.h"
+#include "db/TextSize.h"
 
 namespace db {
 
@@ -132,6 +133,7 @@ void RowSet::applyUpdates(const QString& table)
     if (d->log.isEmpty()) return;
     if (tbl.isEmpty()) throw DbError(0, QStringLiteral("Tabela não definida para gravar as alterações."));
     if (!d->conn) throw DbError(0, QStringLiteral("Conjunto de registros sem conexão."));
+    d->checkTextSizes();     // before anything is sent
     Impl::Uncommitted* written = d->conn->inTransaction() ? &d->awaitCommit() : nullptr;
     while (!d->log.isEmpty()) {
         const int id = d->log.first();
@@ -151,6 +153,24 @@ void RowSet::applyUpdates(const QString& table)
         }
         r.change = Change::None;
         d->originals.remove(id);
+    }
+}
+
+void RowSet::Impl::checkTextSizes() const
+{
+    for (int id : log) {
+        const Row& r = rows[size_t(id)];
+        if (r.change != Change::Insert && r.change != Change::Update) continue;
+        for (int i = 0; i < fields.size(); ++i) {
+            const FieldDef& def = fields[i].def;
+            if (def.kind != FieldKind::Data || !def.persistent || def.size <= 0 || !fields[i].var) continue;
+            // Sized texts (CHAR, VARCHAR); a TEXT column's limit is in bytes, the server's to tell.
+            if ((def.type != FieldType::Text && def.type != FieldType::FixedText) || nullAt(r.data, i)) continue;
+            // A text the row already held was stored as it is.
+            if (r.change == Change::Update && originals.contains(id) && sameCell(originals.value(id), r.data, i)) continue;
+            const int given = characterCount(decode(r.data, i).toString());
+            if (given > def.size) throw textTooLong(def.name, def.size, given);
+        }
     }
 }
 

@@ -161,6 +161,8 @@ struct RowSet::Impl {
     Columns persistentColumns(const QByteArray& data) const;
     // The statement that writes a row's change (RowStatements.h builds the text).
     QString statementFor(int id, const QString& tbl) const;
+    // Throws the refusal of the first pending text longer than its field's size.
+    void checkTextSizes() const;
     Uncommitted& awaitCommit();
     void transactionEnded(bool committed);
     // The transaction that wrote these changes was rolled back: they are

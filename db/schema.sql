@@ -560,6 +560,16 @@ CREATE TABLE `logsync` (
   KEY `ix_logsync_origem_id` (`origem`, `id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- The journal's turn: one row, locked (SELECT ... FOR UPDATE) at the start of
+-- every write transaction and released by the server when it ends, so that
+-- journal ids follow the commit order.
+DROP TABLE IF EXISTS `logsync_turno`;
+CREATE TABLE `logsync_turno` (
+  `id` INT NOT NULL,
+  PRIMARY KEY (`id`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+INSERT INTO `logsync_turno` (`id`) VALUES (1);
+
 SET FOREIGN_KEY_CHECKS = 1;
 
 -- ---------------------------------------------------------------- cash count at closing
@@ -670,4 +680,5 @@ INSERT INTO `schema_upgrade` (`step`, `name`) VALUES
   (2, '0002-chaves-unicas'),
   (3, '0003-indices'),
   (4, '0004-contagem-caixa'),
-  (5, '0005-indice-nomes');
+  (5, '0005-indice-nomes'),
+  (6, '0006-turno-journal');

@@ -2,6 +2,7 @@
 
 #include "core/dCon.h"
 #include "db/DbError.h"
+#include "db/TextSize.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
 #include "ui/RowSetModel.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -32,11 +34,31 @@ namespace ui {
 
 namespace {
 
-// Turns letters as they are typed or pasted; the line edit takes the changed text.
-class CaseValidator : public QValidator {
+// Drops the characters (as the database counts them) past max, taking them
+// from just before pos, the end of what was typed or pasted, then from the
+// end. True when something was dropped.
+bool dropExcess(QString& text, int& pos, int max)
+{
+    int over = db::characterCount(text) - max;
+    if (over <= 0) return false;
+    auto pairEndsAt = [&](int i) { return i >= 2 && text.at(i - 1).isLowSurrogate() && text.at(i - 2).isHighSurrogate(); };
+    for (; over > 0 && pos > 0; --over) {
+        const int w = pairEndsAt(pos) ? 2 : 1;
+        text.remove(pos - w, w);
+        pos -= w;
+    }
+    for (; over > 0 && !text.isEmpty(); --over) text.chop(pairEndsAt(int(text.size())) ? 2 : 1);
+    return true;
+}
+
+// Turns letters as they are typed or pasted and keeps the text within its
+// column's size; the line edit takes the changed text.
+class TextValidator : public QValidator {
 public:
-    CaseValidator(CharCase charCase, bool dropLower, QObject* parent)
+    TextValidator(CharCase charCase, bool dropLower, QObject* parent)
         : QValidator(parent), m_case(charCase), m_dropLower(dropLower) {}
+
+    void setMaxChars(int max) { m_max = max; }
 
     State validate(QString& input, int& pos) const override
     {
@@ -56,13 +78,33 @@ public:
         }
         if (m_case == CharCase::Upper) input = input.toUpper();
         else if (m_case == CharCase::Lower) input = input.toLower();
+        if (m_max > 0) dropExcess(input, pos, m_max);
         return Acceptable;
     }
 
 private:
     CharCase m_case;
     bool m_dropLower;
+    int m_max = 0;
 };
+
+// Keeps a line edit without a mask within max characters as the database
+// counts them (QLineEdit's own limit counts UTF-16 units: an emoji is two).
+void limitLength(QLineEdit* edit, int max)
+{
+    auto* v = dynamic_cast<TextValidator*>(const_cast<QValidator*>(edit->validator()));
+    if (!v && edit->validator()) {      // a screen's own validator stays: Qt's count then
+        edit->setMaxLength(max);
+        return;
+    }
+    if (!v) {
+        v = new TextValidator(CharCase::Normal, false, edit);
+        edit->setValidator(v);
+    }
+    v->setMaxChars(max);
+    edit->setMaxLength(2 * max);    // room for the surrogate pairs; the validator counts
+    if (db::characterCount(edit->text()) > max) edit->setText(edit->text());   // cut by the validator
+}
 
 QString qtMask(const QString& mask)
 {
@@ -99,10 +141,12 @@ void setupLineEdit(QLineEdit* edit, const EditOptions& o)
 {
     if (!o.mask.isEmpty()) {
         edit->setInputMask(qtMask(o.mask));
-    } else if (o.charCase != CharCase::Normal || o.dropLowerCase) {
-        edit->setValidator(new CaseValidator(o.charCase, o.dropLowerCase, edit));
+        if (o.maxLength > 0) edit->setMaxLength(o.maxLength);
+        return;
     }
-    if (o.maxLength > 0) edit->setMaxLength(o.maxLength);
+    if (o.charCase != CharCase::Normal || o.dropLowerCase)
+        edit->setValidator(new TextValidator(o.charCase, o.dropLowerCase, edit));
+    if (o.maxLength > 0) limitLength(edit, o.maxLength);
 }
 
 // ---------------------------------------------------------------- DateEdit
@@ -717,7 +761,7 @@ FieldBinding* bindLineEdit(QLineEdit* edit, db::RowSet* rows, const QString& fie
             edit->setReadOnly(!editable);
             if (o.maxLength < 0 && o.mask.isEmpty() && rows)
                 if (const db::FieldDef* def = rows->fieldDef(field); def && def->size > 0)
-                    edit->setMaxLength(def->size);
+                    limitLength(edit, def->size);
         });
     // Any change of the text counts, typed or not (pasted, dictated, set by a
     // screen reader); the binding's own display of the value is not an edit.
@@ -757,7 +801,22 @@ FieldBinding* bindMemo(QPlainTextEdit* memo, db::RowSet* rows, const QString& fi
             if (memo->toPlainText() != text) memo->setPlainText(text);
         },
         [memo](bool editable) { memo->setReadOnly(!editable); });
-    QObject::connect(memo, &QPlainTextEdit::textChanged, b, [b, memo] { b->store(memo->toPlainText()); });
+    QPointer<db::RowSet> set(rows);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, b, [b, memo, set, field] {
+        // Kept within its column's size, counted as the database counts.
+        const db::FieldDef* def = set ? set->fieldDef(field) : nullptr;
+        QString text = memo->toPlainText();
+        int pos = memo->textCursor().position();
+        const bool sized = def && def->size > 0 && def->type != db::FieldType::Memo;   // TEXT: a limit in bytes
+        if (sized && dropExcess(text, pos, def->size)) {
+            memo->setPlainText(text);       // comes back here within the size
+            QTextCursor c = memo->textCursor();
+            c.setPosition(pos);
+            memo->setTextCursor(c);
+            return;
+        }
+        b->store(text);
+    });
     b->refresh();
     return b;
 }

@@ -34,7 +34,9 @@ struct EditOptions {
     // Digit mask ("000.000.000-00", "99999-999"; "0" and "9" are digit places):
     // edited through the mask, stored as the digits only.
     QString mask;
-    int maxLength = -1;                     // -1: the bound field's size; 0: no limit
+    // Characters as the database counts them (an emoji is one): -1 the bound
+    // field's size; 0 no limit.
+    int maxLength = -1;
 };
 
 // Applies the options to any line edit, bound or not (search fields).

@@ -4,6 +4,7 @@
 #include "db/IdRetry.h"
 #include "db/Literals.h"
 #include "db/Query.h"
+#include "db/TextSize.h"
 #include "db/Transaction.h"
 #include "report/ReportVariables.h"
 
@@ -156,7 +157,7 @@ QString SqlInsereSaldoInicial(int id, int empresa, int caixa, const QString& des
                           "`historico`,`tipo`,`valor`,`tiplanc`) VALUES (")
         + Q(id) + QStringLiteral(", ") + Q(empresa) + QStringLiteral(",1,") + Q(caixa)
         + QStringLiteral(", ") + Q(agora) + QStringLiteral(",") + Q(QStringLiteral("CX-") + QString::number(caixa))
-        + QStringLiteral(", ") + Q(descricao) + QStringLiteral(",\"C\",") + Q(valor.toSql())
+        + QStringLiteral(", ") + Q(descricao) + QStringLiteral(",'C',") + Q(valor.toSql())
         + QStringLiteral(",1);");
 }
 
@@ -164,6 +165,7 @@ int AbreCaixa(db::Connection& conn, int empresa, int usuario, db::Currency valor
 {
     db::Query q(conn);
     const QString condicao = QStringLiteral("empresa=") + Q(empresa);
+    db::checkTextsFit({{QStringLiteral("Descrição"), descricao, 50}});     // fluxocaixa.historico
     // Both rows or neither; the period is opened again from the start when
     // another station took one of its ids meanwhile.
     return db::redoUnit(conn, [&] {

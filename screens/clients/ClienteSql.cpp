@@ -97,7 +97,7 @@ QVector<ui::GridColumn> colunasEnderecos()
 
 QString abertura()
 {
-    return base() + QStringLiteral(" where excluido = \"0\" order by dthcadastro desc limit 100");
+    return base() + QStringLiteral(" where excluido = '0' order by dthcadastro desc limit 100");
 }
 
 QString padraoContem(const QString& text, bool* escaped)

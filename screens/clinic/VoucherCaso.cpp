@@ -37,11 +37,11 @@ int Servico(const CasoClinico::Tipo& t, const CasoClinico::Caso& c)
 QString SqlParceiroServico(const CasoClinico::Tipo& t, int empresa, int parceiro, int servico)
 {
     const QString servicoTexto = t.servicoNoCaso ? QString::number(servico)
-                                                 : QStringLiteral("\"%1\" ").arg(servico);
+                                                 : QStringLiteral("'%1' ").arg(servico);
     return QStringLiteral("SELECT pa.id as parceiro, ps.valor, ps.comissao, pa.nome, ps.valor + ps.comissao as total, "
                           "ps.servico, pa.fatendimento, pa.telefone FROM parceiro pa left join pservico ps on pa.id = "
                           "ps.parceiro and ps.status = 1 left join pendereco pe on pa.id = pe.parceiro where ps.status = "
-                          "\"1\" and pe.empresa = ")
+                          "'1' and pe.empresa = ")
         + QString::number(empresa) + QStringLiteral(" and ps.servico = ") + servicoTexto + QStringLiteral(" and pa.id = ")
         + QString::number(parceiro) + QStringLiteral(" group by pa.id order by pa.id; ");
 }

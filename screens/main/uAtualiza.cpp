@@ -237,7 +237,8 @@ void TfAtualiza::DownloadTerminou()
         falha = QStringLiteral("Não foi possível gravar a atualização em ") + m_parcial.fileName()
             + QStringLiteral(": ") + m_parcial.errorString();
     else if (reply->error() != QNetworkReply::NoError)
-        falha = reply->errorString();
+        // The network library's text as the detail of a Portuguese sentence.
+        falha = QStringLiteral("Não foi possível baixar a atualização.\n\nDetalhe: ") + reply->errorString();
     else if (tamanho.isValid() && tamanho.toLongLong() != recebido)
         falha = QStringLiteral("A conexão foi encerrada antes do fim do download.");
     if (!falha.isEmpty()) {

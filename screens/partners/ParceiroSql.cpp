@@ -7,7 +7,7 @@ namespace ParceiroSql {
 QString base(int empresa)
 {
     return QStringLiteral(
-               "SELECT p.id,case when pm.id is null then p.nome else concat(p.nome,\" - \",pm.nome) end as nome, "
+               "SELECT p.id,case when pm.id is null then p.nome else concat(p.nome,' - ',pm.nome) end as nome, "
                "p.telefone,p.fatendimento, coalesce(pm.especialidade, p.especialidade) as especialidade "
                "FROM parceiro p left join pmedico pm on p.id = pm.parceiro "
                "where exists (select 1 from pservico ps join servico se on ps.servico = se.id "
@@ -38,7 +38,7 @@ QString lista(int empresa, const QString& busca)
 QString juncao(int empresa, const QString& busca)
 {
     return QStringLiteral(
-               "SELECT p.id,case when pm.id is null then p.nome else concat(p.nome,\" - \",pm.nome) end as nome, "
+               "SELECT p.id,case when pm.id is null then p.nome else concat(p.nome,' - ',pm.nome) end as nome, "
                "p.telefone,p.fatendimento, coalesce(pm.especialidade, p.especialidade) as especialidade "
                "FROM parceiro p left join pmedico pm on p.id = pm.parceiro "
                "left join pservico ps on p.id = ps.parceiro left join servico se on ps.servico = se.id "

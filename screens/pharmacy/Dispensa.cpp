@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/IdRetry.h"
 #include "db/Literals.h"
+#include "db/TextSize.h"
 #include "screens/clients/ClienteSql.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace {
 
 // Attempts at a hand-out whose ids another station keeps taking first.
 constexpr int kTentativas = 20;
+// smedicamento.lote: characters.
+constexpr int kTamanhoLote = 20;
 
 QString doUsuario(int empresa, int usuario)
 {
@@ -51,7 +54,7 @@ QString Condicao(const Filtro& f, int empresa, int usuario)
     if (!f.medicamento.trimmed().isEmpty())
         whe += QStringLiteral(" and m.nome") + ClienteSql::likeContem(f.medicamento) + QStringLiteral(" ");
     if (f.data.isValid())
-        whe += QStringLiteral(" and date_format(s.dthsaida,\"%Y-%m-%d\") = ") + Q(f.data);
+        whe += QStringLiteral(" and date_format(s.dthsaida,'%Y-%m-%d') = ") + Q(f.data);
     if (f.somenteMeus) whe += QStringLiteral(" and (") + doUsuario(empresa, usuario) + QStringLiteral(") ");
     return whe;
 }
@@ -132,6 +135,7 @@ Lancado Lanca(db::Connection& conn, const Lancamento& l)
     QList<Item> porMedicamento = l.itens;
     std::stable_sort(porMedicamento.begin(), porMedicamento.end(),
                      [](const Item& a, const Item& b) { return a.medicamento < b.medicamento; });
+    for (const Item& item : l.itens) db::checkTextsFit({{QStringLiteral("Lote"), item.lote, kTamanhoLote}});
     return db::redoUnit(conn, [&] {
         Lancado r;
         // The time as a value, so the journal replays the same time elsewhere.

@@ -3,6 +3,7 @@
 #include "db/IdRetry.h"
 #include "db/Literals.h"
 #include "db/RowSet.h"
+#include "db/TextSize.h"
 
 namespace OrcamentoSalvo {
 
@@ -20,6 +21,8 @@ QString SqlCliente(const QString& carteira)
 
 int Salva(db::Connection& conn, const Novo& o)
 {
+    // orcamento.carteira and orcamento.observacao
+    db::checkTextsFit({{QStringLiteral("Cartão"), o.carteira, 60}, {QStringLiteral("Observações"), o.observacao, 120}});
     return db::redoUnit(conn, [&] {
         const int id = int(db::nextId(conn, QStringLiteral("orcamento"), QStringLiteral("id"),
                                       QStringLiteral("empresa=") + Q(o.empresa)));

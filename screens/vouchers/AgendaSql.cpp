@@ -85,7 +85,7 @@ QString SqlAgenda(int servico, int parceiro, int medico)
                "pservico ps on a.parceiro = ps.parceiro and a.medico = ps.medico and ps.status = 1 left join "
                "servico se on ps.servico = se.id left join pendereco pe on a.endereco = pe.id left join "
                "iatendimento iat on iat.agenda = a.id left join atendimento ate on ate.id = iat.atendimento and "
-               "ate.empresa = iat.empresa and ate.empatendimento = iat.empatendimento and ate.status <> \"3\" "
+               "ate.empresa = iat.empresa and ate.empatendimento = iat.empatendimento and ate.status <> '3' "
                "where (iat.id is null and ate.id is null) and dthinicial >= current_timestamp and a.status = '1' "
                "and ps.status = 1 and ps.servico =")
         + Q(servico) + QStringLiteral(" and a.parceiro =") + Q(parceiro) + QStringLiteral(" and a.medico =")

@@ -76,7 +76,7 @@ QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency va
     return QStringLiteral("INSERT INTO fluxocaixa (`id`, `empresa`, `tpcaixa`, `caixa`, `dthlanc`, `lancamento`, "
                           "`historico`, `tipo`, `valor`, `tiplanc`) VALUES (")
         + QStringList{Q(id), Q(p.empresa), QStringLiteral("1"), Q(e.caixa), Q(e.dthcadastro),
-                      Q(e.codbarras), Q(QStringLiteral("FICHA ") + e.codbarras), QStringLiteral("\"C\""), Q(valor),
+                      Q(e.codbarras), Q(QStringLiteral("FICHA ") + e.codbarras), QStringLiteral("'C'"), Q(valor),
                       QStringLiteral("0")}
               .join(Sep)
         + QStringLiteral(");");
@@ -231,7 +231,7 @@ QString SqlHorarioOcupado(const Item& item)
                "ps.status = 1 left join iatendimento ia on ia.agenda = a.id and ia.parceiro = a.parceiro left join "
                "atendimento at on at.id = ia.atendimento and at.empresa = ia.empresa and at.empatendimento = "
                "ia.empatendimento and at.status <> 3 where (ia.id is not null and at.id is not null) and dthinicial "
-               ">= current_timestamp and a.status = \"1\" and ps.status = \"1\" and ps.servico = ")
+               ">= current_timestamp and a.status = '1' and ps.status = '1' and ps.servico = ")
         + Q(item.servico) + QStringLiteral(" and a.id = ") + Q(item.agenda) + QStringLiteral(" and a.medico = ")
         + Q(item.medico);
 }

@@ -71,7 +71,7 @@ QString SqlAgenda(int origem, const Filtro& f)
     sql += QStringLiteral(
         "and ps.status = 1 left join servico se on ps.servico = se.id left join pendereco pe on a.endereco = pe.id "
         "left join iatendimento iat on iat.agenda = a.id left join atendimento ate on ate.id = iat.atendimento and "
-        "ate.empresa = iat.empresa and ate.empatendimento = iat.empatendimento and ate.status <> \"3\" "
+        "ate.empresa = iat.empresa and ate.empatendimento = iat.empatendimento and ate.status <> '3' "
         "where (iat.id is null and ate.id is null) and dthinicial >= current_timestamp and a.status = '1' and "
         "ps.status = 1");
 

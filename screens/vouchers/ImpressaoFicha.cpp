@@ -27,7 +27,7 @@ QList<Impresso> Impressos(int empresa, int parceiro)
 QString Filtro(const QString& codbarras, int cliente, int empcliente)
 {
     return QStringLiteral(" where a.codbarras = ") + Q(codbarras) + QStringLiteral(" and a.cliente = ") + Q(cliente)
-        + QStringLiteral(" and a.empcliente = ") + Q(empcliente) + QStringLiteral(" and a.status = \"0\" ");
+        + QStringLiteral(" and a.empcliente = ") + Q(empcliente) + QStringLiteral(" and a.status = '0' ");
 }
 
 QVariant Variavel(const QString& nome, const QString& vWhe, const db::Connection& conn)

@@ -10,12 +10,12 @@ namespace {
 // The columns of the reprint list over the item ia and its voucher a.
 const QString ColunasFichas = QStringLiteral(
     "select cl.nome as nomecliente, cl.carteira, a.parceiro, case when ia.medico = 0 then pa.nome when ia.medico2 "
-    "<> 0 then concat(pa.nome,\" - \",pm2.nome) when not pm.nome is null then concat(pa.nome,\" - \",pm.nome) "
-    "when not pa2.nome is null then concat(pa.nome,\" - \",pa2.nome) end as nomeparceiro, pa.telefone, "
+    "<> 0 then concat(pa.nome,' - ',pm2.nome) when not pm.nome is null then concat(pa.nome,' - ',pm.nome) "
+    "when not pa2.nome is null then concat(pa.nome,' - ',pa2.nome) end as nomeparceiro, pa.telefone, "
     "pe.logradouro, pe.numero, pe.bairro, pe.cidade, pe.uf, pe.cep, pe.complemento, "
-    "date_format(dthinicial,\"%d/%m/%Y ás %H:%i\") as ndthinicial, se.descricao, a.observacao, em.nome as "
+    "date_format(dthinicial,'%d/%m/%Y ás %H:%i') as ndthinicial, se.descricao, a.observacao, em.nome as "
     "nomeempresa, lo.nome as nomeemissor, a.codbarras, a.cliente, a.empcliente, a.status, "
-    "concat(pe.logradouro,\", Nº \",pe.numero,\", \",pe.bairro,\", \",pe.cidade,\"-\",pe.uf,\" Ref.: \","
+    "concat(pe.logradouro,', Nº ',pe.numero,', ',pe.bairro,', ',pe.cidade,'-',pe.uf,' Ref.: ',"
     "pe.complemento) as nendereco ");
 
 // What the item's columns join to.
@@ -112,8 +112,8 @@ QString pedidosBase()
 {
     return QStringLiteral(
         "select cl.nome as nomecliente, cl.carteira, pa.nome as nomeparceiro, pa.telefone, "
-        "date_format(p.dthinicial,\"%d/%m/%Y ás %H:%i\") as ndthinicial, concat(pe.logradouro,\", Nº \",pe.numero,"
-        "\", \",pe.bairro,\", \",pe.cidade,\"-\",pe.uf,\" Ref.: \",pe.complemento) as nendereco, se.descricao, "
+        "date_format(p.dthinicial,'%d/%m/%Y ás %H:%i') as ndthinicial, concat(pe.logradouro,', Nº ',pe.numero,"
+        "', ',pe.bairro,', ',pe.cidade,'-',pe.uf,' Ref.: ',pe.complemento) as nendereco, se.descricao, "
         "p.observacao, p.id, p.empresa, p.emppedido from pedido p left join cliente cl on p.empcliente = "
         "cl.empresa and p.cliente = cl.id left join parceiro pa on p.parceiro = pa.id left join pendereco pe on "
         "p.endereco = pe.id and p.parceiro = pe.parceiro left join servico se on p.servico = se.id ");

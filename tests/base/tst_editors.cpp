@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -32,11 +33,14 @@ struct Clients {
     }
 };
 
-// Types text as key presses (accented letters included).
+// Types text as key presses, one per character (accented letters and emoji included).
 void typeText(QWidget* w, const QString& text)
 {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    for (int i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        const QString c = text.mid(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
@@ -53,6 +57,7 @@ private slots:
 
     void typing_data();
     void typing();
+    void pastedTextCut();
     void editableOnlyWhileEditing();
     void followsCurrentRow();
     void dateEdit();
@@ -89,6 +94,15 @@ void TestEditors::typing_data()
     QTest::newRow("cpf ignores letters") << cpf << 20 << "123x456" << "123.456.-" << "123456";
     QTest::newRow("cep stores digits") << cep << 10 << "40110150" << "40110-150" << "40110150";
     QTest::newRow("field size limits") << EditOptions() << 5 << "abcdefgh" << "abcde" << "abcde";
+    // The size is the column's, in characters as the database counts them: an emoji is one.
+    const QString emoji = QStringLiteral("\U0001F600");
+    QTest::newRow("an emoji counts once") << EditOptions() << 5 << "abcd" + emoji + "x" << "abcd" + emoji << "abcd" + emoji;
+    QTest::newRow("120 with an emoji, upper case")
+        << upper << 120 << QString(119, 'a') + emoji + "b" << QString(119, 'A') + emoji << QString(119, 'A') + emoji;
+    EditOptions declared = upper;
+    declared.maxLength = 10;
+    QTest::newRow("declared size") << declared << 80 << "abc" + emoji + "defghijkl" << "ABC" + emoji + "DEFGHI"
+                                   << "ABC" + emoji + "DEFGHI";
 }
 
 void TestEditors::typing()
@@ -109,6 +123,35 @@ void TestEditors::typing()
     typeText(&edit, typed);
     QCOMPARE(edit.text(), shown);
     QCOMPARE(rs.value("v").toString(), stored);
+}
+
+// Text pasted or dropped in is cut at the column's size, at the end of what
+// came in; a memo bound to a sized column keeps to it the same way.
+void TestEditors::pastedTextCut()
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    db::RowSet rs;
+    rs.addField(fieldDef("v", db::FieldType::Text, 6));
+    rs.createLocal();
+    rs.append();
+    QLineEdit edit;
+    bindLineEdit(&edit, &rs, "v", {});
+    typeText(&edit, "ab");
+    edit.setCursorPosition(1);
+    edit.insert(emoji + "123456");
+    QCOMPARE(edit.text(), "a" + emoji + "123b");
+    QCOMPARE(rs.value("v").toString(), "a" + emoji + "123b");
+
+    QPlainTextEdit memo;
+    bindMemo(&memo, &rs, "v");
+    QCOMPARE(memo.toPlainText(), "a" + emoji + "123b");
+    memo.moveCursor(QTextCursor::End);
+    memo.insertPlainText(emoji + "xyz");
+    QCOMPARE(memo.toPlainText(), "a" + emoji + "123b");
+    memo.clear();
+    memo.insertPlainText(emoji + emoji + "1234567");
+    QCOMPARE(memo.toPlainText(), emoji + emoji + "1234");
+    QCOMPARE(rs.value("v").toString(), emoji + emoji + "1234");
 }
 
 void TestEditors::editableOnlyWhileEditing()

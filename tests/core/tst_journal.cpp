@@ -23,6 +23,8 @@ private slots:
     void statementJournaledOnce_data();
     void statementJournaledOnce();
     void failedStatementNotJournaled();
+    void deleteThatFoundNothing_data();
+    void deleteThatFoundNothing();
     void transaction_data();
     void transaction();
     void idsContinuePerOrigin();
@@ -162,6 +164,40 @@ void TestJournal::failedStatementNotJournaled()
     QVERIFY(rows[0].sql.contains(QStringLiteral("values (2, 1)")));
 }
 
+// A delete whose row another workstation deleted first changed nothing: no
+// journal row, alone or in a transaction; one that deleted a row is journaled.
+void TestJournal::deleteThatFoundNothing_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("journaled");
+    QTest::newRow("alone, row there") << false << 7 << 1;
+    QTest::newRow("alone, row gone") << false << 8 << 0;
+    QTest::newRow("in a transaction, row there") << true << 7 << 1;
+    QTest::newRow("in a transaction, row gone") << true << 8 << 0;
+}
+
+void TestJournal::deleteThatFoundNothing()
+{
+    QFETCH(bool, inTransaction);
+    QFETCH(int, id);
+    QFETCH(int, journaled);
+    m_plain->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (7, 1, 'A')"));
+    const QString sql = QStringLiteral("delete from cliente where id = %1 and empresa = 1").arg(id);
+    std::unique_ptr<db::Transaction> t;
+    if (inTransaction) t = std::make_unique<db::Transaction>(*m_conn);
+    QCOMPARE(m_conn->exec(sql), quint64(journaled));
+    if (t) {
+        m_conn->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (9, 1, 'B')"));
+        t->commit();
+    }
+    const auto rows = journal(*m_plain);
+    QCOMPARE(rows.size(), journaled + (inTransaction ? 1 : 0));
+    QCOMPARE(int(std::count_if(rows.begin(), rows.end(), [&](const Row& r) { return r.sql == sql + QStringLiteral("\r\n"); })),
+             journaled);
+    QCOMPARE(count(QStringLiteral("select count(*) from cliente where id = 7")), journaled ? 0 : 1);
+}
+
 void TestJournal::transaction_data()
 {
     QTest::addColumn<bool>("commit");
@@ -199,6 +235,7 @@ void TestJournal::idsContinuePerOrigin()
 {
     m_plain->exec(QStringLiteral("insert into logsync (id, origem, `sql`) values "
                                  "(5, -1, 'a'), (2, -1, 'b'), (900, 7, 'c'), (6, 2, 'd')"));
+    m_plain->exec(QStringLiteral("insert into cliente (id, empresa) values (1, 1), (2, 1)"));
     m_conn->exec(QStringLiteral("delete from cliente where id = 1"));
     m_conn->exec(QStringLiteral("delete from cliente where id = 2"));
     const auto rows = journal(*m_plain);

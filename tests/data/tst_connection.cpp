@@ -111,11 +111,19 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<unsigned>("code");
         QTest::addColumn<bool>("duplicate");
-        QTest::addColumn<QString>("clerkReads");    // the start of userText(); empty: the server's text alone
+        QTest::addColumn<QString>("clerkReads");    // the start of userText()
+        const QString recusou = QStringLiteral("O servidor de banco de dados recusou a operação.");
         QTest::newRow("duplicate key") << "INSERT INTO t (id, empresa) VALUES (1, 1)" << 1062u << true << "Outra estação";
-        QTest::newRow("syntax") << "SELEC 1" << 1064u << false << "";
-        QTest::newRow("unknown table") << "SELECT * FROM nao_existe" << 1146u << false << "";
-        QTest::newRow("unknown column") << "SELECT nada FROM t" << 1054u << false << "";
+        QTest::newRow("syntax") << "SELEC 1" << 1064u << false << recusou;
+        QTest::newRow("unknown table") << "SELECT * FROM nao_existe" << 1146u << false << recusou;
+        QTest::newRow("unknown column") << "SELECT nada FROM t" << 1054u << false << recusou;
+        QTest::newRow("text too long, named")
+            << "INSERT INTO t (id, empresa, nome) VALUES (2, 1, REPEAT('x', 41))" << 1406u << false
+            << "O texto informado no campo 'nome' é mais longo do que o campo aceita. Nada foi gravado.";
+        QTest::newRow("number out of range, named") << "INSERT INTO t (id, empresa, u) VALUES (2, 1, -1)" << 1264u
+                                                    << false << "O valor informado no campo 'u' está fora";
+        QTest::newRow("missing value, named") << "INSERT INTO t (id, empresa) VALUES (NULL, 1)" << 1048u << false
+                                              << "O campo 'id' precisa ser preenchido.";
     }
 
     void statementErrors()
@@ -133,8 +141,9 @@ private slots:
             QCOMPARE(e.isDuplicateKey(), duplicate);
             QCOMPARE(e.sql(), sql);
             QVERIFY(!e.message().isEmpty());
-            if (clerkReads.isEmpty()) QCOMPARE(e.userText(), e.message());
-            else QVERIFY(e.userText().startsWith(clerkReads) && e.userText().endsWith(e.message()));
+            // Portuguese first, the server's own words as the detail.
+            QVERIFY2(e.userText().startsWith(clerkReads) && e.userText().endsWith(QStringLiteral("Detalhe: ") + e.message()),
+                     qPrintable(e.userText()));
         }
         QCOMPARE(rows(*conn), 1);   // still usable
     }

@@ -124,18 +124,10 @@ private slots:
     void twoWritersRacing()
     {
         const int perWriter = 300;
-        std::atomic<int> retries{0};
         std::atomic<bool> failed{false};
         auto writer = [&](Connection* conn, QString who) {
             try {
-                for (int i = 0; i < perWriter; ++i) {
-                    retryOnDuplicateKey([&](int n) {
-                        if (n > 1) ++retries;
-                        qint64 id = nextId(*conn, "reg", "id", "empresa = '1'");
-                        conn->exec(QString(insertSql(who)).replace(":id", Q(id)));
-                        return id;
-                    }, 50);
-                }
+                for (int i = 0; i < perWriter; ++i) insertWithNextId(*conn, "reg", "id", "empresa = '1'", insertSql(who), 50);
             } catch (const DbError& e) {
                 qWarning("writer %s: %u %s", qPrintable(who), e.code(), qPrintable(e.message()));
                 failed = true;
@@ -150,7 +142,6 @@ private slots:
         QCOMPARE(a->scalar("SELECT COUNT(DISTINCT id) FROM reg").toInt(), 2 * perWriter);
         QCOMPARE(a->scalar("SELECT MAX(id) FROM reg").toInt(), 2 * perWriter);
         QCOMPARE(a->scalar("SELECT SUM(quem = 'A') FROM reg").toInt(), perWriter);
-        qInfo("key clashes retried during the race: %d", int(retries));
     }
 
     // A unit that loses a deadlock is rolled back whole and done again; what

@@ -520,8 +520,9 @@ private slots:
     void parameters()
     {
         RowSet rs(conn.get());
-        rs.setSql("SELECT id, nome, ':nome' AS lit, \":x\" AS lit2 FROM item WHERE nome = :nome OR empresa = :emp "
-                  "-- :nome\n ORDER BY id");
+        // ":x" is a text, or with ANSI_QUOTES a name (of the inner column holding ':x'): lit2 is ':x' either way.
+        rs.setSql("SELECT id, nome, ':nome' AS lit, \":x\" AS lit2 FROM (SELECT id, nome, empresa, ':x' AS \":x\" "
+                  "FROM item) item WHERE nome = :nome OR empresa = :emp -- :nome\n ORDER BY id");
         rs.setParam("nome", "x' OR '1'='1");
         rs.setParam("emp", 2);
         rs.open();

@@ -67,6 +67,7 @@ const ColumnSpec kTables[] = {
     {"palavra_trigrama", "trigrama palavra"},
     {"cliente_palavras", "palavra id empresa"},
     {"palavra_trigramas", "trigrama palavra id empresa"},
+    {"logsync_turno", "id"},
 };
 
 QString md5Upper(const QByteArray& text)

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +72,11 @@ private slots:
     void initTestCase()
     {
         if (geteuid() != 0) QSKIP("instalar um pacote pede o administrador (root)");
+        // The package goes to the machine's own folders: test runs of other
+        // build trees on this machine wait for this one to end (the lock goes
+        // with the process).
+        const int trava = ::open("/tmp/clinica-tst_pacote.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        QVERIFY(trava >= 0 && ::flock(trava, LOCK_EX) == 0);
         for (const char* ferramenta : {"cpack", "dpkg", "dpkg-shlibdeps", "xvfb-run", "xdotool"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(ferramenta)).isEmpty(), ferramenta);
         // A station's own installation is never touched.

@@ -116,7 +116,7 @@ INSERT INTO itpmedica (id, empresa, pmedica, dthmedicacao, prescricao, empcad, u
 QString voucherWhere(const QString& codbarras, int cliente)
 {
     // The filter the voucher screens hand to the templates.
-    return QStringLiteral(" where a.codbarras = %1 and a.cliente = %2 and a.empcliente = %3 and a.status = \"0\" ")
+    return QStringLiteral(" where a.codbarras = %1 and a.cliente = %2 and a.empcliente = %3 and a.status = '0' ")
         .arg(Q(codbarras), Q(cliente), Q(1));
 }
 

@@ -49,7 +49,8 @@ struct FaultProxy::Impl {
     std::condition_variable thawed;
     int count = 0;              // commands since the last reset
     Fault fault = Fault::None;
-    int faultAt = 0;            // count at which the fault fires
+    int faultAt = 0;            // count at which the fault fires (0: see faultText)
+    QByteArray faultText;       // or: the next statement starting with this text
     bool didFire = false;
     int delayMs = 0;
     bool freezing = false;      // a frozen connection is waiting for thaw()
@@ -58,16 +59,26 @@ struct FaultProxy::Impl {
 
     void acceptLoop();
     void pump(int client, int server);
-    // What to do with one client command: its number is counted here.
-    Fault onCommand(int* delay);
+    // What to do with one client command (its packet): its number is counted here.
+    Fault onCommand(const QByteArray& packet, int* delay);
 };
 
-Fault FaultProxy::Impl::onCommand(int* delay)
+namespace {
+// A COM_QUERY packet whose statement starts with text (case-insensitive).
+bool isStatement(const QByteArray& packet, const QByteArray& text)
+{
+    return packet.size() > 4 && packet.at(4) == 0x03
+        && packet.mid(5, text.size()).compare(text, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+Fault FaultProxy::Impl::onCommand(const QByteArray& packet, int* delay)
 {
     std::lock_guard<std::mutex> lock(m);
     ++count;
     *delay = delayMs;
-    if (fault != Fault::None && count == faultAt) {
+    const bool due = faultText.isEmpty() ? count == faultAt : isStatement(packet, faultText);
+    if (fault != Fault::None && due) {
         Fault f = fault;
         fault = Fault::None;
         didFire = true;
@@ -111,6 +122,10 @@ void FaultProxy::Impl::pump(int client, int server)
 {
     QByteArray fromClient;
     bool frozen = false;
+    // A cut after a command: the command went to the server and the cut comes
+    // with its reply, so the server has carried it out before the client can
+    // notice anything (and, say, open a new connection that ends this one).
+    bool cutOnReply = false;
     bool handshakeDone = false;
     char buf[65536];
     auto cut = [&] {
@@ -139,11 +154,12 @@ void FaultProxy::Impl::pump(int client, int server)
         if (::poll(p, 2, 100) <= 0) continue;
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = ::recv(server, buf, sizeof buf, 0);
-            if (n <= 0 || !writeAll(client, buf, size_t(n))) break;
+            if (n <= 0 || cutOnReply || !writeAll(client, buf, size_t(n))) break;
         }
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = ::recv(client, buf, sizeof buf, 0);
             if (n <= 0) break;
+            if (cutOnReply) continue;   // nothing more goes to the server
             fromClient.append(buf, int(n));
             bool stop = false;
             while (fromClient.size() >= 4 && !stop) {
@@ -152,15 +168,16 @@ void FaultProxy::Impl::pump(int client, int server)
                 if (fromClient.size() < 4 + len) break;
                 const QByteArray packet = fromClient.left(4 + len);
                 fromClient.remove(0, 4 + len);
-                const bool command = handshakeDone && h[3] == 0;
+                const bool quit = len == 1 && h[4] == 0x01;     // COM_QUIT: no exchange to break
+                const bool command = handshakeDone && h[3] == 0 && !quit;
                 if (!handshakeDone && h[3] >= 1) handshakeDone = true;
                 Fault f = Fault::None;
                 int delay = 0;
-                if (command) f = onCommand(&delay);
+                if (command) f = onCommand(packet, &delay);
                 if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                 if (f == Fault::CutBefore) { cut(); stop = true; break; }
                 if (!writeAll(server, packet.constData(), size_t(packet.size()))) { stop = true; break; }
-                if (f == Fault::CutAfter) { cut(); stop = true; break; }
+                if (f == Fault::CutAfter) { cutOnReply = true; break; }
                 if (f == Fault::FreezeAfter) { frozen = true; break; }
             }
             if (stop) break;
@@ -242,11 +259,12 @@ void FaultProxy::resetCount()
 }
 
 namespace {
-void arm(FaultProxy::Impl& d, Fault f, int k)
+void arm(FaultProxy::Impl& d, Fault f, int k, const QByteArray& text = {})
 {
     std::lock_guard<std::mutex> lock(d.m);
     d.fault = f;
     d.faultAt = d.count + k;
+    d.faultText = text;
     d.didFire = false;
 }
 }
@@ -254,6 +272,7 @@ void arm(FaultProxy::Impl& d, Fault f, int k)
 void FaultProxy::cutAfter(int k) { arm(*d, Fault::CutAfter, k); }
 void FaultProxy::cutBefore(int k) { arm(*d, Fault::CutBefore, k); }
 void FaultProxy::freezeAfter(int k) { arm(*d, Fault::FreezeAfter, k); }
+void FaultProxy::freezeAfterStatement(const QByteArray& start) { arm(*d, Fault::FreezeAfter, 0, start); }
 
 void FaultProxy::thaw()
 {

@@ -10,9 +10,10 @@ class TestDb;
 
 // A loopback TCP proxy, run by the test process, between the connections of a
 // test and the test server. It reads the client side of the MySQL protocol and
-// counts the client's commands (COM_QUERY, COM_PING, COM_QUIT...: every client
-// packet that opens an exchange after the handshake), so a test can break the
-// network at an exact point of a unit of work:
+// counts the client's commands (COM_QUERY, COM_PING...: every client packet
+// that opens an exchange after the handshake; not COM_QUIT, which a connection
+// closed earlier may still be sending when a fault is armed), so a test can
+// break the network at an exact point of a unit of work:
 //
 //   FaultProxy proxy(tdb);
 //   auto conn = proxy.connect();            // a Connection through the proxy
@@ -43,7 +44,8 @@ public:
     void resetCount();
 
     // The k-th command from now (1 = the next) is forwarded, then both sides of
-    // its connection are closed: the server runs it, the client loses the reply.
+    // its connection are closed as its reply comes: the server has run it, the
+    // client loses the reply.
     void cutAfter(int k);
     // The connection is closed as the k-th command is sent: the server never sees it.
     void cutBefore(int k);
@@ -51,6 +53,10 @@ public:
     // direction on that connection (a hung network) until thaw() or the client
     // gives up. The server side stays open.
     void freezeAfter(int k);
+    // The same at the next statement (on any connection) whose text starts
+    // with start, case-insensitive: freezeAfterStatement("COMMIT") mutes a
+    // station right after its COMMIT reached the server.
+    void freezeAfterStatement(const QByteArray& start);
     void thaw();
     // Every command waits this long before it is forwarded (0: no delay).
     void delayEach(int ms);

@@ -247,6 +247,9 @@ void TestAtualiza::falhaNoDownload()
     QVERIFY(fAtualiza);
     QTRY_VERIFY_WITH_TIMEOUT(!Dialogs::messages().isEmpty(), 30000);
     QCOMPARE(Dialogs::recorded().last().kind, QStringLiteral("error"));
+    const QString dito = Dialogs::messages().last();    // Portuguese first, whatever the network library says
+    QVERIFY2(dito.startsWith(QStringLiteral("Não foi possível baixar")) || dito.startsWith(QStringLiteral("A conexão")),
+             qPrintable(dito));
     QVERIFY(!fAtualiza->Baixando());
     QVERIFY(!QFile::exists(instalador()));
     QVERIFY(!QFile::exists(instalador() + QStringLiteral(".part")));

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(e.caixa, 4);
         QCOMPARE(e.dthcadastro, QDateTime(QDate(2030, 1, 31), QTime(10, 20, 30)));
         QCOMPARE(e.vWhe, QStringLiteral(" where a.codbarras = '1001' and a.cliente = '7' and a.empcliente = '1' "
-                                        "and a.status = \"0\" "));
+                                        "and a.status = '0' "));
 
         QCOMPARE(linhas("select id, empresa, empatendimento, cliente, empcliente, agenda, parceiro, servico, valor, "
                         "comissao, total, observacao, status, codbarras, dthcadastro, usucad from atendimento"),

@@ -748,7 +748,7 @@ private slots:
         QCOMPARE(r.action, QStringLiteral("print"));
         QCOMPARE(r.variables.value("vWhe").toString(),
                  QStringLiteral(" where a.codbarras = '%1' and a.cliente = '1' and a.empcliente = '1' and "
-                                "a.status = \"0\" ").arg(codbarras));
+                                "a.status = '0' ").arg(codbarras));
         QVERIFY(r.pageTexts.join('\n').contains(QStringLiteral("MARIA DA SILVA")));
         QCOMPARE(rotulos, QStringList{"Voucher"});
         QVERIFY(!f->lbPedido->isVisible());

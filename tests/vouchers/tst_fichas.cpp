@@ -265,7 +265,7 @@ private slots:
             QCOMPARE(r.action, visualizar ? QStringLiteral("preview") : QStringLiteral("print"));
             QCOMPARE(r.variables.value("vWhe").toString(),
                      QStringLiteral(" where a.codbarras = '%1' and a.cliente = '1' and a.empcliente = '%2' and "
-                                    "a.status = \"0\" ")
+                                    "a.status = '0' ")
                          .arg(codbarras, codbarras.right(1)));
             QVERIFY2(r.pageTexts.join('\n').contains(cliente), qPrintable(r.templatePath));
         }
