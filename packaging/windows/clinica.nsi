@@ -8,7 +8,9 @@
 ; %LOCALAPPDATA%\Programs\Clinica, which a normal (non-administrator) account
 ; may write; no elevation is asked. Program Files would need administrator
 ; rights to install, and would leave those files read-only to the clerk.
-Unicode true
+; A 64-bit setup program, like the program it installs (it also runs where
+; only 64-bit Windows programs run, such as a 64-bit Wine prefix).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 Name "Clínica"
