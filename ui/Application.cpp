@@ -1,6 +1,9 @@
 #include "ui/Application.h"
 #include "ui/Form.h"
 
+#include <QDir>
+#include <QFontDatabase>
+
 namespace {
 
 std::function<void()>& encerramento()
@@ -28,3 +31,10 @@ void EncerraAplicacao()
 }
 
 void DefineEncerramento(std::function<void()> quit) { encerramento() = std::move(quit); }
+
+void LoadBundledFonts(const QString& dir)
+{
+    const QDir folder(dir);
+    for (const QString& name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(folder.filePath(name));
+}

@@ -14,3 +14,8 @@ public:
 // exit; an empty function restores the default.
 void EncerraAplicacao();
 void DefineEncerramento(std::function<void()> quit);
+
+// Registers the fonts in dir (*.ttf): the Windows installation brings the
+// DejaVu family the report templates name in its fonts folder. A missing
+// folder registers nothing (on Linux the system provides the family).
+void LoadBundledFonts(const QString& dir);

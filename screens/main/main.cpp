@@ -15,6 +15,7 @@ int main(int argc, char** argv)
 {
     Application app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/imagens/clinica.png")));
+    LoadBundledFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
 
     // Qt's own texts (message-box buttons, dialogs, calendars) in Portuguese.
     QTranslator qtTexts;
