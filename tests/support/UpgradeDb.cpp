@@ -7,10 +7,15 @@
 void makeStarting(TestDb& tdb, bool withRows)
 {
     auto c = tdb.connect();
-    auto rs = c->select(QStringLiteral("select table_name from information_schema.tables where table_schema = database()"));
-    QStringList tables;
-    while (rs->next()) tables << QLatin1Char('`') + rs->value(0).toString() + QLatin1Char('`');
-    if (!tables.isEmpty()) c->exec(QStringLiteral("drop table ") + tables.join(QStringLiteral(", ")));
+    for (const QString& kind : {QStringLiteral("VIEW"), QStringLiteral("BASE TABLE")}) {
+        auto rs = c->select(QStringLiteral("select table_name from information_schema.tables where table_schema = "
+                                           "database() and table_type = '%1'").arg(kind));
+        QStringList names;
+        while (rs->next()) names << QLatin1Char('`') + rs->value(0).toString() + QLatin1Char('`');
+        if (!names.isEmpty())
+            c->exec((kind == QLatin1String("VIEW") ? QStringLiteral("drop view ") : QStringLiteral("drop table "))
+                    + names.join(QStringLiteral(", ")));
+    }
     tdb.loadFile(TestDb::sourcePath(QStringLiteral("tests/upgrade/starting-schema.sql")));
     if (withRows) tdb.loadFile(TestDb::sourcePath(QStringLiteral("tests/upgrade/starting-rows.sql")));
 }

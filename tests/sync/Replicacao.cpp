@@ -25,7 +25,8 @@ insert into iorcamento (id, empresa, orcamento, servico) values (1, 1, 1, 20);
 QStringList tabelas(db::Connection& conn)
 {
     return linhas(conn, QStringLiteral("select table_name from information_schema.tables where table_schema = database() "
-                                       "and table_name not in ('logsync', 'syncmarca', 'syncsalto') order by 1"));
+                                       "and table_type = 'BASE TABLE' and table_name not in ('logsync', 'logsync_turno', 'schema_upgrade', 'syncmarca', 'syncsalto') "
+                                       "order by 1"));
 }
 
 QStringList diferencas(db::Connection& filial, db::Connection& central)
