@@ -7,6 +7,7 @@
 
 #include "support/Sql.h"
 #include "support/TestDb.h"
+#include "vouchers/Vouchers.h"
 
 #include "core/Journal.h"
 #include "core/uFuncoes.h"
@@ -31,36 +32,13 @@ using namespace replicacao;
 
 namespace {
 
-Currency reais(const char* texto)
-{
-    Currency c;
-    Currency::parse(QString::fromLatin1(texto), &c);
-    return c;
-}
+using vouchers::reais;
 
+// The issue suites' voucher of client 7, paid as given (in cash when not).
 EmissaoFicha::Pedido ficha(const QList<int>& agendas, const QList<EmissaoFicha::LinhaPagamento>& pagamentos = {})
 {
-    EmissaoFicha::Pedido p;
-    p.empresa = 1;
-    p.usuario = 5;
-    p.carteira = QStringLiteral("555000007001");
-    p.cliente = 7;
-    p.empcliente = 1;
-    p.parceiro = 10;
-    for (int a : agendas) {
-        EmissaoFicha::Item it;
-        it.agenda = a;
-        it.parceiro = 10;
-        it.servico = 20;
-        it.valor = reais("80");
-        it.comissao = reais("20");
-        it.total = it.valor + it.comissao;
-        p.itens << it;
-        p.valor += it.valor;
-        p.comissao += it.comissao;
-        p.total += it.total;
-    }
-    p.pagamentos = pagamentos.isEmpty() ? QList<EmissaoFicha::LinhaPagamento>{{1, p.total}} : pagamentos;
+    EmissaoFicha::Pedido p = vouchers::voucher(agendas);
+    if (!pagamentos.isEmpty()) p.pagamentos = pagamentos;
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include "support/FaultProxy.h"
 #include "support/Sql.h"
 #include "support/TestDb.h"
+#include "vouchers/Vouchers.h"
 
 #include "db/Literals.h"
 #include "screens/cash/Caixa.h"
@@ -57,24 +58,7 @@ private slots:
         // would go down twice), a new slot, cash closed.
         filial->setHook(&diario);
         Caixa::AbreCaixa(*filial, 1, 5, Currency::fromCents(10000), QStringLiteral("ABERTURA"));
-        EmissaoFicha::Pedido p;
-        p.empresa = 1;
-        p.usuario = 5;
-        p.carteira = QStringLiteral("555000007001");
-        p.cliente = 7;
-        p.empcliente = 1;
-        p.parceiro = 10;
-        EmissaoFicha::Item it;
-        it.agenda = 1001;
-        it.parceiro = 10;
-        it.servico = 20;
-        it.valor = Currency::fromCents(8000);
-        it.comissao = Currency::fromCents(2000);
-        it.total = Currency::fromCents(10000);
-        p.itens << it;
-        p.valor = it.valor;
-        p.comissao = it.comissao;
-        p.total = it.total;
+        EmissaoFicha::Pedido p = vouchers::voucher({1001});
         p.pagamentos = {{1, Currency::fromCents(4000)}, {3, Currency::fromCents(6000)}};
         QVERIFY(std::holds_alternative<EmissaoFicha::Emitida>(EmissaoFicha::Emite(*filial, p)));
         Dispensa::Lancamento l{1, 5, QStringLiteral("555000007001"), 7, 1, {}};
