@@ -2,6 +2,7 @@
 #include "ui/Form.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
 
 namespace {
@@ -35,6 +36,16 @@ void DefineEncerramento(std::function<void()> quit) { encerramento() = std::move
 void LoadBundledFonts(const QString& dir)
 {
     const QDir folder(dir);
+    bool any = false;
     for (const QString& name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        QFontDatabase::addApplicationFont(folder.filePath(name));
+        any = QFontDatabase::addApplicationFont(folder.filePath(name)) >= 0 || any;
+    // The screens' text in the system's font; where the system does not have
+    // the font it names (Segoe UI under Wine, say) the bundled sans serif
+    // family, not whatever serif face the substitution would pick.
+    const QFont system = QApplication::font();
+    if (any && !QFontDatabase::families().contains(system.family(), Qt::CaseInsensitive)) {
+        QFont sans(QStringLiteral("DejaVu Sans"));
+        sans.setPointSizeF(system.pointSizeF() > 0 ? system.pointSizeF() : 9);
+        QApplication::setFont(sans);
+    }
 }
