@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ QList<ReportEngine::Record> printed;
 
 void login()
 {
+    log(QStringLiteral("interface font %1 (resolved as %2)").arg(QApplication::font().family(), QFontInfo(QApplication::font()).family()));
     type(fLogin->edUsuario, QStringLiteral("demo"));
     type(fLogin->edSenha, QStringLiteral("demo"));
     fLogin->btEntrar->click();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 namespace {
 
@@ -39,13 +40,13 @@ void LoadBundledFonts(const QString& dir)
     bool any = false;
     for (const QString& name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files))
         any = QFontDatabase::addApplicationFont(folder.filePath(name)) >= 0 || any;
-    // The screens' text in the system's font; where the system does not have
-    // the font it names (Segoe UI under Wine, say) the bundled sans serif
-    // family, not whatever serif face the substitution would pick.
-    const QFont system = QApplication::font();
-    if (any && !QFontDatabase::families().contains(system.family(), Qt::CaseInsensitive)) {
-        QFont sans(QStringLiteral("DejaVu Sans"));
-        sans.setPointSizeF(system.pointSizeF() > 0 ? system.pointSizeF() : 9);
-        QApplication::setFont(sans);
-    }
+    // Where the program brings its fonts (Windows), the screens' text is in
+    // Segoe UI, Windows' own interface face, as 9 points; where the system has
+    // no Segoe UI (under Wine the default face resolves to whatever it finds,
+    // a serif or a mathematical one), in the bundled sans serif family.
+    if (!any) return;
+    QFont face(QStringLiteral("Segoe UI"), 9);
+    if (QFontInfo(face).family().compare(face.family(), Qt::CaseInsensitive) != 0)
+        face = QFont(QStringLiteral("DejaVu Sans"), 9);
+    QApplication::setFont(face);
 }

@@ -18,5 +18,5 @@ void DefineEncerramento(std::function<void()> quit);
 // Registers the fonts in dir (*.ttf): the Windows installation brings the
 // DejaVu family the report templates name in its fonts folder. A missing
 // folder registers nothing (on Linux the system provides the family). When the
-// system lacks its own interface font, the bundled sans serif takes its place.
+// system lacks Segoe UI, the bundled sans serif family is the screens' font.
 void LoadBundledFonts(const QString& dir);
