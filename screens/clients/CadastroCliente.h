@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "db/RowStatements.h"
 
 #include <QDateTime>
@@ -19,10 +20,7 @@ class RowSet;
 namespace CadastroCliente {
 
 enum class Campo { Nenhum, Nome, Telefone, Nascimento };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 
 // A row as the window holds it: every written column in field order, and for a
 // stored row the values as read (the statement sets only what differs).

@@ -497,12 +497,8 @@ void TfCadCli::DBEdit2Exit()
 
 void TfCadCli::recusa(const CadastroCliente::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    switch (r.foco) {
-    case CadastroCliente::Campo::Telefone: DBEdit4->setFocus(); break;
-    case CadastroCliente::Campo::Nascimento: JvDBDateEdit1->setFocus(); break;
-    default: DBEdit1->setFocus(); break;
-    }
+    using CadastroCliente::Campo;
+    Tela::MostraRecusa(r, {{Campo::Telefone, DBEdit4}, {Campo::Nascimento, JvDBDateEdit1}}, DBEdit1);
 }
 
 void TfCadCli::btSalvarClick()

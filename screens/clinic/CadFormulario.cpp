@@ -181,12 +181,6 @@ bool TfCadFormulario::datasValidas(std::initializer_list<ui::DateEdit*> datas)
     return true;
 }
 
-void TfCadFormulario::recusa(const QString& mensagem, QWidget* foco)
-{
-    Dialogs::info(mensagem);
-    foco->setFocus();
-}
-
 void TfCadFormulario::cancela()
 {
     if (db::RowSet* rows = cdsCad()) {

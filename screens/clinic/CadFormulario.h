@@ -69,10 +69,8 @@ protected:
     // The window's column, top to bottom, and its last row: Salvar and Cancelar at the right.
     QVBoxLayout* corpo();
     QHBoxLayout* linhaBotoes();
-    // The saving's first checks: a date that does not parse takes the focus
-    // (false); a refusal is shown and foco takes the focus.
+    // The saving's first check: a date that does not parse takes the focus (false).
     static bool datasValidas(std::initializer_list<ui::DateEdit*> datas);
-    static void recusa(const QString& mensagem, QWidget* foco);
     // The four stamp labels, in a row under the form (a window may have none).
     QGridLayout* criaCarimbos();
     void ligaCarimbos(db::RowSet* rows);

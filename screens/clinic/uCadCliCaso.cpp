@@ -666,28 +666,13 @@ void TfCadCliCaso::btDItemClick()
 
 // ---------------------------------------------------------------- refusals
 
-QWidget* TfCadCliCaso::campo(Campo c) const
-{
-    switch (c) {
-    case Campo::Carteira: return JvDBComboEdit1;
-    case Campo::DataInternamento: return JvDBDateEdit1;
-    case Campo::DataAlta: return JvDBDateEdit2;
-    case Campo::Medico: return JvDBLookupCombo1;
-    case Campo::Procedimento: return lkProcedimento;
-    case Campo::Cancelar: return btCancelar;
-    case Campo::Descricao: return edOutros;
-    case Campo::MedicoItem: return lkMedico;
-    case Campo::ServicoItem: return lkServico;
-    case Campo::ValorItem: return edValor;
-    case Campo::Nenhum: break;
-    }
-    return nullptr;
-}
-
 void TfCadCliCaso::recusa(const CasoClinico::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    if (QWidget* w = campo(r.foco)) w->setFocus();
+    Tela::MostraRecusa(r, {{Campo::Carteira, JvDBComboEdit1}, {Campo::DataInternamento, JvDBDateEdit1},
+                           {Campo::DataAlta, JvDBDateEdit2}, {Campo::Medico, JvDBLookupCombo1},
+                           {Campo::Procedimento, lkProcedimento}, {Campo::Cancelar, btCancelar},
+                           {Campo::Descricao, edOutros}, {Campo::MedicoItem, lkMedico},
+                           {Campo::ServicoItem, lkServico}, {Campo::ValorItem, edValor}});
 }
 
 // ---------------------------------------------------------------- saving

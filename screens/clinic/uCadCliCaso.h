@@ -114,7 +114,6 @@ private:
     void pControla();
     void mostraTotal();
     void recusa(const CasoClinico::Recusa& r);
-    QWidget* campo(CasoClinico::Campo c) const;
     void restringeMedicos(db::RowSet& lista, const QVariant& parceiro, QVariant& atual);
 
     const CasoClinico::Tipo& m_tipo;

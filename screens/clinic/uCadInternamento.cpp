@@ -214,7 +214,7 @@ void TfCadInternamento::btSalvarClick()
     db::RowSet* ficha = cdsCad();
     if (!ficha) return;
     if (auto r = Internamento::Verifica(*ficha))
-        return recusa(r->mensagem, DBEdit1);
+        return Tela::MostraRecusa(*r, {{Internamento::Campo::Nome, DBEdit1}});
     Internamento::Grava(dmCon->SQLConexao, *ficha, carimbo());
     vClose = false;
     closeForm();

@@ -219,8 +219,7 @@ bool TfCadPreMedica::cdsItemBeforePost()
 {
     auto r = PrescricaoMedica::AntesDeGravarLinha(cdsItem, vAltItem, [this] { return carimbo(); });
     if (!r) return true;
-    Dialogs::info(r->mensagem);
-    DBEdit7->setFocus();
+    Tela::MostraRecusa(*r, {{PrescricaoMedica::Campo::Prescricao, DBEdit7}});
     return false;
 }
 
@@ -268,7 +267,7 @@ void TfCadPreMedica::btSalvarClick()
     db::RowSet* cab = cdsCad();
     if (!cab) return;
     if (auto r = PrescricaoMedica::Verifica(*cab))
-        return recusa(r->mensagem, DBEdit1);
+        return Tela::MostraRecusa(*r, {{PrescricaoMedica::Campo::Nome, DBEdit1}});
     // A line still being typed is stored first (or the save stops at its refusal).
     if (cdsItem.isEditing() && !cdsItem.post()) return;
     PrescricaoMedica::Grava(dmCon->SQLConexao, *cab, cdsItem, carimbo(), vAltItem);

@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "db/Connection.h"
 #include "db/Currency.h"
 
@@ -45,10 +46,7 @@ QString SqlMedicamentos(int empresa);
 QString SqlCliente(const QString& carteira);
 
 enum class Campo { Nenhum, Carteira, Medicamento, Quantidade };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 
 // One medicine of the hand-out, with what the pick list held for it.
 struct Item {

@@ -294,13 +294,9 @@ bool TfCadMedicamento::FormKeyDown(QKeyEvent* event)
 
 void TfCadMedicamento::recusa(const Dispensa::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    switch (r.foco) {
-    case Dispensa::Campo::Carteira: focusAgain(JvDBComboEdit1); break;
-    case Dispensa::Campo::Medicamento: JvDBLookupCombo1->setFocus(); break;
-    case Dispensa::Campo::Quantidade: JvDBSpinEdit1->setFocus(); break;
-    case Dispensa::Campo::Nenhum: break;
-    }
+    using Dispensa::Campo;
+    Tela::MostraRecusa(r, {{Campo::Carteira, JvDBComboEdit1}, {Campo::Medicamento, JvDBLookupCombo1},
+                           {Campo::Quantidade, JvDBSpinEdit1}});
 }
 
 // ---------------------------------------------------------------- member
@@ -328,6 +324,8 @@ void TfCadMedicamento::JvDBComboEdit1Exit()
         q.close();
         limpaMembro();
         recusa({QStringLiteral("Cliente não localizado!"), Dispensa::Campo::Carteira});
+        // Leaving the field moves the cursor on after this: it is brought back.
+        focusAgain(JvDBComboEdit1);
         return;
     }
     rows->setValue(QStringLiteral("nome"), q.field(QStringLiteral("nome")));
