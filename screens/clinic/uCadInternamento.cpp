@@ -145,7 +145,6 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
     for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
-    connect(btSalvar, &QPushButton::clicked, this, [this] { guarded([this] { btSalvarClick(); }); });
 }
 
 TfCadInternamento::~TfCadInternamento() = default;
@@ -178,6 +177,7 @@ void TfCadInternamento::ligaCampos(db::RowSet* rows)
     ligaTexto(DBEdit18, rows, "diagprovisorio");
     ligaTexto(DBEdit19, rows, "diagdefinitivo");
     liga(ui::bindMemo(DBMemo1, rows, QStringLiteral("histclinica")));
+    ligaCarimbos(rows);
 }
 
 void TfCadInternamento::FormShow()

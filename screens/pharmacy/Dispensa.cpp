@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/IdRetry.h"
 #include "db/Literals.h"
+#include "db/RowSet.h"
 #include "db/TextSize.h"
 #include "screens/clients/ClienteSql.h"
 
@@ -70,6 +71,29 @@ QString SqlMedicamentos(int empresa)
 {
     return QStringLiteral("select *, concat(nome, ' (',unmed,')') as nnome from medicamento where empresa = ")
         + Q(empresa) + QStringLiteral(" order by nome");
+}
+
+void DeclaraCamposMedicamentos(db::RowSet& medicamentos)
+{
+    using db::FieldType;
+    medicamentos.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    medicamentos.addField(QStringLiteral("validade"), FieldType::Date);
+    medicamentos.addField(QStringLiteral("custo"), FieldType::Currency);
+    medicamentos.addField(QStringLiteral("valor"), FieldType::Currency);
+}
+
+void DeclaraCamposItem(db::RowSet& itens)
+{
+    using db::FieldType;
+    itens.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    itens.addField(QStringLiteral("medicamento"), FieldType::Integer);
+    itens.addField(QStringLiteral("nmedicamento"), FieldType::Text, 80);
+    itens.addField(QStringLiteral("unmed"), FieldType::Text, 60);
+    itens.addField(QStringLiteral("quantidade"), FieldType::Integer);
+    itens.addField(QStringLiteral("lote"), FieldType::Text, 60);
+    itens.addField(QStringLiteral("validade"), FieldType::Date);
+    itens.addField(QStringLiteral("custo"), FieldType::Currency);
+    itens.addField(QStringLiteral("valor"), FieldType::Currency);
 }
 
 QString SqlCliente(const QString& carteira)

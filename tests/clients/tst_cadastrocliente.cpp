@@ -97,6 +97,34 @@ private slots:
         }
     }
 
+    // An address before it joins the grid: street, number, city and state, in
+    // that order; blanks alone count as nothing typed.
+    void verificaEndereco_data()
+    {
+        QTest::addColumn<QStringList>("vazios");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("foco");
+        QTest::newRow("no street") << QStringList{"logradouro"} << "Informe o Logradouro!" << int(Campo::Logradouro);
+        QTest::newRow("no number") << QStringList{"numero"} << "Informe o Número!" << int(Campo::Numero);
+        QTest::newRow("no city") << QStringList{"cidade"} << "Informe a Cidade!" << int(Campo::Cidade);
+        QTest::newRow("no state") << QStringList{"uf"} << "Informe a UF!" << int(Campo::Uf);
+        QTest::newRow("street first") << QStringList{"uf", "cidade", "numero", "logradouro"} << "Informe o Logradouro!"
+                                      << int(Campo::Logradouro);
+        QTest::newRow("complete") << QStringList{"complemento"} << "" << int(Campo::Nenhum);
+    }
+    void verificaEndereco()
+    {
+        QFETCH(QStringList, vazios);
+        QFETCH(QString, mensagem);
+        QFETCH(int, foco);
+        Linha e = endereco(QStringLiteral("RUA UM"));
+        for (db::Column& c : e.valores)
+            if (vazios.contains(c.name)) c.value = QStringLiteral("  ");
+        const auto r = CadastroCliente::VerificaEndereco(e);
+        QCOMPARE(r ? r->mensagem : QString(), mensagem);
+        QCOMPARE(r ? int(r->foco) : int(Campo::Nenhum), foco);
+    }
+
     // A new client: the next id of the company, a card number, the initial
     // password and the server's time; its addresses numbered in grid order.
     void novoCliente()

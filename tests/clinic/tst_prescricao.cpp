@@ -76,7 +76,7 @@ class TestPrescricao : public QObject {
     }
     static void novaLinha(TfCadPreMedica* f, const QString& texto)
     {
-        f->btNEnde->click();
+        f->btNItem->click();
         QCOMPARE(QApplication::focusWidget(), f->DBEdit5);
         digita(f->DBEdit5, "020220260800");
         digita(f->DBEdit7, texto);
@@ -290,8 +290,8 @@ private slots:
         noCadastro(true, [&](TfCadPreMedica* f) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Prescrição Médica"));
             QVERIFY(f->cdsItem.isEmpty());
-            QVERIFY(f->btNEnde->isEnabled());
-            QVERIFY(!f->btSEnde->isEnabled());
+            QVERIFY(f->btNItem->isEnabled());
+            QVERIFY(!f->btSItem->isEnabled());
             // Client registry fills the name.
             Dialogs::setModalHook([](QDialog* d) {
                 QVERIFY(qobject_cast<TfBusCli*>(d));
@@ -300,14 +300,14 @@ private slots:
             f->SpeedButton1->click();
             QCOMPARE(f->DBEdit1->text(), QStringLiteral("JOANA PIRES"));
 
-            f->btNEnde->click();
-            QVERIFY(!f->btNEnde->isEnabled() && !f->btEEnde->isEnabled() && !f->btDEnde->isEnabled());
-            QVERIFY(f->btSEnde->isEnabled() && f->btCEnde->isEnabled());
-            f->btSEnde->click();
+            f->btNItem->click();
+            QVERIFY(!f->btNItem->isEnabled() && !f->btEItem->isEnabled() && !f->btDItem->isEnabled());
+            QVERIFY(f->btSItem->isEnabled() && f->btCItem->isEnabled());
+            f->btSItem->click();
             QCOMPARE(Dialogs::messages(), QStringList{"Informe a Prescrição!"});
             QCOMPARE(QApplication::focusWidget(), f->DBEdit7);
             QVERIFY(f->cdsItem.isEditing());
-            f->btCEnde->click();
+            f->btCItem->click();
             QVERIFY(f->cdsItem.isEmpty());
 
             novaLinha(f, "dipirona 1g");
@@ -346,10 +346,10 @@ private slots:
             // Edit the saved line 2 (third row).
             f->cdsItem.setCurrent(2);
             QCOMPARE(f->cdsItem.asInt("id"), 2);
-            f->btEEnde->click();
+            f->btEItem->click();
             QCOMPARE(QApplication::focusWidget(), f->DBEdit5);
             digita(f->DBEdit7, "soro 500ml");
-            f->btSEnde->click();
+            f->btSItem->click();
             QCOMPARE(f->cdsItem.asInt("usualt"), 2);
             QCOMPARE(f->cdsItem.asString("nusualt"), QStringLiteral("Juliana Costa"));
             QVERIFY(!f->cdsItem.isNull("dthalt"));
@@ -360,7 +360,7 @@ private slots:
             // Delete the line 1 (now the last row).
             f->cdsItem.setCurrent(f->cdsItem.rowCount() - 1);
             Dialogs::queueAnswer(true);
-            f->btDEnde->click();
+            f->btDItem->click();
             QCOMPARE(Dialogs::messages().last(), QStringLiteral("Excluir Prescrição Médica?"));
             f->btSalvar->click();
             QVERIFY(!f->isVisible());
