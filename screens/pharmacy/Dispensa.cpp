@@ -5,7 +5,6 @@
 #include "db/Literals.h"
 #include "db/RowSet.h"
 #include "db/TextSize.h"
-#include "screens/clients/ClienteSql.h"
 
 #include <algorithm>
 
@@ -48,12 +47,12 @@ QString Condicao(const Filtro& f, int empresa, int usuario)
     if (!f.paciente.trimmed().isEmpty()) {
         QString carteira = f.paciente;
         carteira.remove(QLatin1Char(' '));
-        whe += QStringLiteral(" and (c.nome") + ClienteSql::likeContem(f.paciente) + QStringLiteral(" or c.cpf")
-            + ClienteSql::likeComeca(f.paciente) + QStringLiteral(" or c.carteira = ") + Q(carteira)
+        whe += QStringLiteral(" and (c.nome") + db::likeContains(f.paciente) + QStringLiteral(" or c.cpf")
+            + db::likeBeginsWith(f.paciente) + QStringLiteral(" or c.carteira = ") + Q(carteira)
             + QStringLiteral(") ");
     }
     if (!f.medicamento.trimmed().isEmpty())
-        whe += QStringLiteral(" and m.nome") + ClienteSql::likeContem(f.medicamento) + QStringLiteral(" ");
+        whe += QStringLiteral(" and m.nome") + db::likeContains(f.medicamento) + QStringLiteral(" ");
     if (f.data.isValid())
         whe += QStringLiteral(" and date_format(s.dthsaida,'%Y-%m-%d') = ") + Q(f.data);
     if (f.somenteMeus) whe += QStringLiteral(" and (") + doUsuario(empresa, usuario) + QStringLiteral(") ");
