@@ -145,11 +145,9 @@ private slots:
         fCadCli->vLista = fCliente;
         fCadCli->show();
         QVERIFY(fCadCli->JvDBDateEdit1->isBlank());
-        Dialogs::setModalHook([&](QDialog* d) {
+        answerModal<QDialog>([&] { fCadCli->JvDBDateEdit1->showCalendar(); }, [&](QDialog* d) {
             if (auto* cal = d->findChild<QCalendarWidget*>()) inicial = cal->selectedDate();
         });
-        fCadCli->JvDBDateEdit1->showCalendar();
-        Dialogs::setModalHook({});
         fCadCli->btCancelar->click();
         QVERIFY(!fCliente->cdsCad.isEditing());
         app->dm().SQLConexao.exec("set timestamp = default");
