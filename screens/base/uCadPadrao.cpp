@@ -4,6 +4,7 @@
 #include "db/RowSet.h"
 #include "screens/base/BotoesItem.h"
 #include "screens/base/uPadCad.h"
+#include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldHelpers.h"
@@ -166,6 +167,15 @@ QLabel* TfCadPadrao::rotulo(const QString& text, QWidget* buddy, bool primeiro)
 {
     // Air between one line of fields and the labels of the next.
     return ui::buddyLabel(text, buddy, this, !primeiro);
+}
+
+ui::RadioGroup* TfCadPadrao::grupoSexo(QWidget* parent)
+{
+    auto* g = new ui::RadioGroup(QStringLiteral("Sexo"), parent);
+    g->setObjectName(QStringLiteral("DBRadioGroup1"));
+    g->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")}, {QStringLiteral("M"), QStringLiteral("F")});
+    g->setColumns(2);
+    return g;
 }
 
 QGridLayout* TfCadPadrao::grade(QWidget* parent)

@@ -14,7 +14,7 @@ class QPushButton;
 class QVBoxLayout;
 class TfPadCad;
 namespace db { class RowSet; }
-namespace ui { class DbGrid; class FieldBinding; }
+namespace ui { class DbGrid; class FieldBinding; class RadioGroup; }
 
 // Base of the record windows (the client, the pharmacy hand-out, the clinic
 // case, sheet and prescription): the window edits the current row of the list
@@ -91,6 +91,8 @@ protected:
     // Building the form.
     QLineEdit* campo(const char* objectName, int largura = 0);
     QLabel* rotulo(const QString& text, QWidget* buddy, bool primeiro = false);
+    // The person's sex, "Masculino" (M) and "Feminino" (F) side by side, as DBRadioGroup1.
+    static ui::RadioGroup* grupoSexo(QWidget* parent);
     static QGridLayout* grade(QWidget* parent = nullptr);
     // The window's column, top to bottom, and its last row: Salvar and Cancelar at the right.
     QVBoxLayout* corpo();

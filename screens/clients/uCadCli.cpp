@@ -69,11 +69,7 @@ TfCadCli::TfCadCli(QWidget* parent) : TfCadPadrao(parent)
     DBEdit2 = campo("DBEdit2");
     JvDBDateEdit1 = new ui::DateEdit(gbCliente);
     JvDBDateEdit1->setObjectName(QStringLiteral("JvDBDateEdit1"));
-    DBRadioGroup1 = new ui::RadioGroup(QStringLiteral("Sexo"), gbCliente);
-    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
-    DBRadioGroup1->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")},
-                            {QStringLiteral("M"), QStringLiteral("F")});
-    DBRadioGroup1->setColumns(2);
+    DBRadioGroup1 = grupoSexo(gbCliente);
     DBEdit3 = campo("DBEdit3");
     DBEdit4 = campo("DBEdit4");
     DBEdit6 = campo("DBEdit6");

@@ -33,11 +33,7 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
     DBEdit5 = campo("DBEdit5");
     DBEdit6 = campo("DBEdit6");
     DBEdit7 = campo("DBEdit7");
-    DBRadioGroup1 = new ui::RadioGroup(QStringLiteral("Sexo"), this);
-    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
-    DBRadioGroup1->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")},
-                            {QStringLiteral("M"), QStringLiteral("F")});
-    DBRadioGroup1->setColumns(2);
+    DBRadioGroup1 = grupoSexo(this);
     DBEdit21 = campo("DBEdit21");
     DBEdit8 = campo("DBEdit8");
     DBEdit9 = campo("DBEdit9");
