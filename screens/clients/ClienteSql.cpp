@@ -186,6 +186,15 @@ QString palavraIndexada(const QString& nome)
     return melhor.toUcs4().size() >= 3 ? melhor : QString();
 }
 
+QString clientesComPalavra(const QString& palavra)
+{
+    const QList<uint> letras = palavra.toUcs4();
+    return QStringLiteral("select distinct cp.id, cp.empresa from palavra_trigrama pt join cliente_palavra cp "
+                          "on cp.palavra = pt.palavra where pt.trigrama = ")
+           + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
+           + QStringLiteral(" and pt.palavra") + likeContem(palavra);
+}
+
 QString pesquisa(const QString& condicao, const QString& nome)
 {
     if (nome.trimmed().isEmpty()) return base() + condicao + QStringLiteral(" order by nome ");
@@ -199,16 +208,30 @@ QString pesquisa(const QString& condicao, const QString& nome)
     if (palavra.isEmpty()) {
         achados = QStringLiteral("select id, empresa from cliente where nome") + likeContem(nome);
     } else {
-        const QList<uint> letras = palavra.toUcs4();
-        achados = QStringLiteral("select distinct cp.id, cp.empresa from palavra_trigrama pt join cliente_palavra cp "
-                                 "on cp.palavra = pt.palavra where pt.trigrama = ")
-                  + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
-                  + QStringLiteral(" and pt.palavra") + likeContem(palavra);
+        achados = clientesComPalavra(palavra);
     }
     // The condition's columns are the client's: the derived table has id and empresa only.
     return QStringLiteral("select c.* from (") + achados
            + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa ") + condicao
            + QStringLiteral(" order by c.nome, c.id, c.empresa ");
+}
+
+QString contagemLimitada(const QString& nome, int limite)
+{
+    const QString palavra = palavraIndexada(nome);
+    if (palavra.isEmpty()) return {};
+    const QList<uint> letras = palavra.toUcs4();
+    return QStringLiteral("select count(*) from (select 1 from palavra_trigrama pt join cliente_palavra cp "
+                          "on cp.palavra = pt.palavra where pt.trigrama = ")
+           + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
+           + QStringLiteral(" and pt.palavra") + likeContem(palavra) + QStringLiteral(" limit ")
+           + QString::number(limite) + QStringLiteral(") x");
+}
+
+QString pesquisaEmOrdemDeNome(const QString& condicao)
+{
+    return QStringLiteral("select * from cliente force index (ix_cliente_nome) ") + condicao
+           + QStringLiteral(" order by nome, id, empresa ");
 }
 
 QString condicaoCarteira(const QString& carteira)

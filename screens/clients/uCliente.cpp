@@ -105,10 +105,15 @@ void TfCliente::btPesquisarClick()
     vWhe = ClienteSql::condicaoPesquisa(edNome->text(), edCPF->text(), edCarteira->text(), rgSexo->itemIndex());
     cdsCad.close();
     // A common name finds thousands: the first screenful in name order at
-    // once, every client found as soon as it is painted.
-    const QString todos = ClienteSql::pesquisa(vWhe, edNome->text());
-    openByScreenful(cdsCad, grCad->viewport(), todos + QStringLiteral(" limit ") + QString::number(PrimeiraTela), todos,
-                    PrimeiraTela, {QStringLiteral("id"), QStringLiteral("empresa")});
+    // once (walking the names when the name index holds the word many times),
+    // every client found as soon as it is painted.
+    const QString nome = edNome->text();
+    const QString todos = ClienteSql::pesquisa(vWhe, nome);
+    const QString contagem = ClienteSql::contagemLimitada(nome);
+    const bool comum = !contagem.isEmpty() && dmCon->SQLConexao.scalar(contagem).toInt() >= ClienteSql::NomeComum;
+    const QString limite = QStringLiteral(" limit ") + QString::number(PrimeiraTela);
+    openByScreenful(cdsCad, grCad->viewport(), (comum ? ClienteSql::pesquisaEmOrdemDeNome(vWhe) : todos) + limite,
+                    todos, PrimeiraTela, {QStringLiteral("id"), QStringLiteral("empresa")});
     grCad->setFocus();
 }
 
