@@ -378,7 +378,7 @@ void Connection::begin()
     sendRaw("START TRANSACTION");
     m_inTransaction = true;
     m_landingChecks.clear();
-        m_commitWork.clear();
+    m_commitWork.clear();
     if (m_hook) {
         m_hook->transactionBegun(*this);
         // The hook's own statements may have found the connection gone.
@@ -445,7 +445,7 @@ void Connection::rollback()
     if (!m_inTransaction) return;
     m_inTransaction = false;
     m_landingChecks.clear();
-        m_commitWork.clear();
+    m_commitWork.clear();
     if (m_mysql) mysql_real_query(m_mysql, "ROLLBACK", 8);
     endTransaction(false);
 }

@@ -228,10 +228,14 @@ QString contagemLimitada(const QString& nome, int limite)
            + QString::number(limite) + QStringLiteral(") x");
 }
 
-QString pesquisaEmOrdemDeNome(const QString& condicao)
+QString pesquisaEmOrdemDeNome(const QString& condicao, const QString& nome, int limite)
 {
-    return QStringLiteral("select * from cliente force index (ix_cliente_nome) ") + condicao
-           + QStringLiteral(" order by nome, id, empresa ");
+    // The names' index read alone (it holds the name, id and company), tested
+    // by the typed words; only the clients it yields are read whole.
+    return QStringLiteral("select c.* from (select id, empresa from cliente force index (ix_cliente_nome) where nome")
+           + likeContem(nome) + QStringLiteral(" order by nome, id, empresa limit ") + QString::number(limite)
+           + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa ") + condicao
+           + QStringLiteral(" order by c.nome, c.id, c.empresa ");
 }
 
 QString condicaoCarteira(const QString& carteira)

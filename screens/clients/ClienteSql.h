@@ -47,12 +47,13 @@ QString clientesComPalavra(const QString& palavra);
 // their order until a screenful matched than by finding every match first.
 // contagemLimitada: "select count(*) ...", the index entries of the longest
 // typed word, counted up to limite (empty when no word is indexed);
-// pesquisaEmOrdemDeNome: the clients of the condition, walked in the names'
-// index, in the order pesquisa gives (name, id, company): with a limit, its
-// first rows.
+// pesquisaEmOrdemDeNome: the first `limite` clients whose name holds the
+// typed words, walking the names' index, then those of them the condition
+// (made with the same name) keeps, in the order pesquisa gives (name, id,
+// company): the first rows of pesquisa's answer, maybe fewer than limite.
 constexpr int NomeComum = 10000;
 QString contagemLimitada(const QString& nome, int limite = NomeComum);
-QString pesquisaEmOrdemDeNome(const QString& condicao);
+QString pesquisaEmOrdemDeNome(const QString& condicao, const QString& nome, int limite);
 
 // The condition of the card printouts.
 QString condicaoCarteira(const QString& carteira);
