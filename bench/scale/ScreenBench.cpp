@@ -4,6 +4,7 @@
 #include "core/dCon.h"
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
+#include "screens/clients/ClienteSql.h"
 #include "screens/clients/uCliente.h"
 #include "screens/clinic/uCliCaso.h"
 #include "screens/clinic/uFicInternamento.h"
@@ -204,9 +205,19 @@ EmissaoFicha::Pedido voucherNosProximosHorarios(db::Connection& c, const QString
 
 } // namespace
 
+void rareWords(db::Connection& conn, SearchWords& w)
+{
+    const QString nome = conn.scalar(QStringLiteral("select c.nome from (") + ClienteSql::clientesComPalavra(w.rare)
+                                     + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa "
+                                                      "where c.nome like '% %' order by c.id limit 1")).toString();
+    const QString ultima = nome.section(QLatin1Char(' '), -1);
+    if (!ultima.isEmpty() && ultima != w.rare) w.rareTwo = w.rare + QLatin1Char(' ') + ultima;
+}
+
 SearchWords chooseWords(db::Connection& conn)
 {
     SearchWords w;
+    rareWords(conn, w);
     // The first name whose '%...%' search comes closest to 5 000 rows.
     qint64 best = -1;
     for (const char* name : {"FRANCISCO", "ANTONIO", "CARLOS", "PAULO", "JOAO", "ANA"}) {

@@ -124,6 +124,15 @@ QString palavraIndexada(const QString& nome)
     return melhor.toUcs4().size() >= 3 ? melhor : QString();
 }
 
+QString clientesComPalavra(const QString& palavra)
+{
+    const QList<uint> letras = palavra.toUcs4();
+    return QStringLiteral("select distinct cp.id, cp.empresa from palavra_trigrama pt join cliente_palavra cp "
+                          "on cp.palavra = pt.palavra where pt.trigrama = ")
+           + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
+           + QStringLiteral(" and pt.palavra") + db::likeContains(palavra);
+}
+
 QString pesquisa(const QString& condicao, const QString& nome)
 {
     if (nome.trimmed().isEmpty()) return base() + condicao + QStringLiteral(" order by nome ");
@@ -137,14 +146,32 @@ QString pesquisa(const QString& condicao, const QString& nome)
     if (palavra.isEmpty()) {
         achados = QStringLiteral("select id, empresa from cliente where nome") + db::likeContains(nome);
     } else {
-        const QList<uint> letras = palavra.toUcs4();
-        achados = QStringLiteral("select distinct cp.id, cp.empresa from palavra_trigrama pt join cliente_palavra cp "
-                                 "on cp.palavra = pt.palavra where pt.trigrama = ")
-                  + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
-                  + QStringLiteral(" and pt.palavra") + db::likeContains(palavra);
+        achados = clientesComPalavra(palavra);
     }
     // The condition's columns are the client's: the derived table has id and empresa only.
     return QStringLiteral("select c.* from (") + achados
+           + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa ") + condicao
+           + QStringLiteral(" order by c.nome, c.id, c.empresa ");
+}
+
+QString contagemLimitada(const QString& nome, int limite)
+{
+    const QString palavra = palavraIndexada(nome);
+    if (palavra.isEmpty()) return {};
+    const QList<uint> letras = palavra.toUcs4();
+    return QStringLiteral("select count(*) from (select 1 from palavra_trigrama pt join cliente_palavra cp "
+                          "on cp.palavra = pt.palavra where pt.trigrama = ")
+           + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
+           + QStringLiteral(" and pt.palavra") + db::likeContains(palavra) + QStringLiteral(" limit ")
+           + QString::number(limite) + QStringLiteral(") x");
+}
+
+QString pesquisaEmOrdemDeNome(const QString& condicao, const QString& nome, int limite)
+{
+    // The names' index read alone (it holds the name, id and company), tested
+    // by the typed words; only the clients it yields are read whole.
+    return QStringLiteral("select c.* from (select id, empresa from cliente force index (ix_cliente_nome) where nome")
+           + db::likeContains(nome) + QStringLiteral(" order by nome, id, empresa limit ") + QString::number(limite)
            + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa ") + condicao
            + QStringLiteral(" order by c.nome, c.id, c.empresa ");
 }

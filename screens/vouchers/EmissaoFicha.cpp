@@ -9,6 +9,7 @@
 #include "screens/vouchers/Ficha.h"
 #include "screens/vouchers/ImpressaoFicha.h"
 
+#include <QMap>
 #include <QStringList>
 #include <algorithm>
 
@@ -54,8 +55,7 @@ std::optional<Recusa> verificaTela(const Pedido& p)
 
 std::optional<Recusa> verificaHorarios(db::Connection& conn, const Pedido& p)
 {
-    for (const Item& item : p.itens)
-        if (conn.scalar(SqlHorarioOcupado(item)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
+    if (conn.scalar(SqlHorariosOcupados(p.itens)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
     return std::nullopt;
 }
 
@@ -128,17 +128,37 @@ QString sqlItem(int id, const Pedido& p, const Emitida& e, const Item& it)
 Emitida emite(db::Connection& conn, const Pedido& p)
 {
     db::Query q(conn);
-    const QString porEmpresa = condicaoEmpresa(p.empresa);
 
-    // The booked slots, locked until the end of the transaction, then checked
-    // again: whoever held the lock before us has committed or rolled back.
-    conn.select(SqlTravaAgenda(p.itens));
-    if (auto r = verificaHorarios(conn, p)) throw Parada{*r};
-    // On a cluster the lock holds on this server only: the slot rows are
-    // written as well (changed and put back), so that two servers booking
-    // the same slot conflict when the second commits, and it is redone.
+    // The booked slots are locked until the end of the transaction by writing
+    // them (changed and put back: on a cluster the lock holds on this server
+    // only, and the write makes two servers booking the same slot conflict
+    // when the second commits, so it is redone), then checked again: whoever
+    // held them before us has committed or rolled back.
     conn.exec(SqlMarcaAgenda(p.itens));
     conn.exec(SqlMarcaAgenda(p.itens));
+
+    // What the unit reads, at once: the slots' check, the cash period, the
+    // server's time, the next ids and the plans' instalments.
+    QList<int> planos;
+    for (const LinhaPagamento& linha : p.pagamentos) planos << linha.plano;
+    Emitida e;
+    int proximoFluxo = 0, proximoReceber = 0;
+    QMap<int, QList<std::pair<int, int>>> parcelasDoPlano;    // instalment row id, days
+    bool caixaAberto = false;
+    {
+        auto rs = conn.select(SqlLeituraEmissao(p.empresa, p.usuario, p.itens, planos));
+        rs->next();     // one row at least
+        if (rs->value(0).toLongLong() > 0) throw Parada{Recusa{MsgHorario, Campo::Itens}};
+        caixaAberto = !rs->isNull(1);
+        e.caixa = rs->value(1).toInt();
+        e.dthcadastro = rs->value(2).toDateTime();
+        e.id = rs->value(3).toInt();
+        proximoFluxo = rs->value(4).toInt();
+        proximoReceber = rs->value(5).toInt();
+        do {
+            if (!rs->isNull(6)) parcelasDoPlano[rs->value(6).toInt()].append({rs->value(7).toInt(), rs->value(8).toInt()});
+        } while (rs->next());
+    }
 
     // The order may have been finalized by another station since it was opened.
     if (p.pedido != 0) {
@@ -158,37 +178,22 @@ Emitida emite(db::Connection& conn, const Pedido& p)
             throw Parada{Recusa{MsgCasoFaturado, Campo::Nenhum}};
     }
 
-    Emitida e;
-    {
-        auto rs = conn.select(SqlCaixa(p.empresa, p.usuario));
-        if (!rs->next()) throw Parada{Recusa{MsgCaixa, Campo::Nenhum}};
-        e.caixa = rs->value(0).toInt();
-    }
-
-    e.dthcadastro = HoraServidor(conn);
-    e.id = ProximoId(QStringLiteral("atendimento"), QStringLiteral("id"), q, porEmpresa);
+    if (!caixaAberto) throw Parada{Recusa{MsgCaixa, Campo::Nenhum}};
     e.codbarras = GeraCodBarras(p.empresa, q, 4, e.id, 0);
     conn.exec(sqlAtendimento(p, e));
 
+    // Our own rows are the only ones the ids move past in this transaction;
+    // another station's row with the same id is a key clash, and the unit is redone.
     for (const LinhaPagamento& linha : p.pagamentos) {
-        QList<std::pair<int, int>> parcelas;    // instalment row id, days
-        {
-            auto rs = conn.select(SqlParcelas(linha.plano, p.empresa));
-            const int cId = rs->indexOf(QStringLiteral("id"));
-            const int cIntervalo = rs->indexOf(QStringLiteral("intervalo"));
-            while (rs->next()) parcelas.append({rs->value(cId).toInt(), rs->value(cIntervalo).toInt()});
-        }
+        const QList<std::pair<int, int>> parcelas = parcelasDoPlano.value(linha.plano);
         if (parcelas.isEmpty()) {
-            const int id = ProximoId(QStringLiteral("fluxocaixa"), QStringLiteral("id"), q, porEmpresa);
-            conn.exec(sqlFluxoCaixa(id, p, e, linha.valor));
+            conn.exec(sqlFluxoCaixa(proximoFluxo++, p, e, linha.valor));
             continue;
         }
         const QList<db::Currency> valores = DivideParcelas(linha.valor, parcelas.size());
-        for (int i = 0; i < parcelas.size(); ++i) {
-            const int id = ProximoId(QStringLiteral("receber"), QStringLiteral("id"), q, porEmpresa);
-            conn.exec(sqlReceber(id, p, e, linha.plano, parcelas[i].first,
+        for (int i = 0; i < parcelas.size(); ++i)
+            conn.exec(sqlReceber(proximoReceber++, p, e, linha.plano, parcelas[i].first,
                                  Vencimento(e.dthcadastro, parcelas[i].second), valores[i]));
-        }
     }
 
     if (p.pedido != 0) conn.exec(sqlPedido(p, e));
@@ -236,6 +241,15 @@ QString SqlHorarioOcupado(const Item& item)
         + Q(item.medico);
 }
 
+QString SqlHorariosOcupados(const QList<Item>& itens)
+{
+    // Each slot by its own id (one row read each), the counts added.
+    QStringList contagens;
+    for (const Item& item : itens) contagens << QChar('(') + SqlHorarioOcupado(item) + QChar(')');
+    return QStringLiteral("select ") + (contagens.isEmpty() ? QStringLiteral("0") : contagens.join(QStringLiteral(" + ")))
+        + QStringLiteral(" as total");
+}
+
 QString SqlCaixaAberto(int empresa, int usuario)
 {
     return QStringLiteral("select count(id) as total from caixas where empresa = ") + Q(empresa)
@@ -262,23 +276,30 @@ QString idsAgenda(const QList<Item>& itens)
 }
 } // namespace
 
-QString SqlTravaAgenda(const QList<Item>& itens)
-{
-    // A locking read is not a write: "Update" is spelled so that the journal's
-    // word test (all lower or all upper case) leaves it out.
-    return QStringLiteral("select id from agenda where id in ") + idsAgenda(itens) + QStringLiteral(" order by id for Update");
-}
-
 QString SqlMarcaAgenda(const QList<Item>& itens)
 {
-    // Run twice, the rows end as they were; nothing for the journal either.
+    // Locks the rows in id order. Run twice, the rows end as they were;
+    // nothing for the journal either ("Update" is neither all lower nor all upper case).
     return QStringLiteral("Update agenda set status = -status where id in ") + idsAgenda(itens);
 }
 
-QString SqlParcelas(int plano, int empresa)
+QString SqlLeituraEmissao(int empresa, int usuario, const QList<Item>& itens, const QList<int>& planos)
 {
-    return QStringLiteral("SELECT * FROM pplanopag where plano = ") + Q(plano) + QStringLiteral(" and empresa = ")
-        + Q(empresa) + QStringLiteral(" order by intervalo, id");
+    const QString porEmpresa = condicaoEmpresa(empresa);
+    auto proximo = [&](const char* tabela) {
+        return QChar('(') + db::nextIdSql(QLatin1String(tabela), QStringLiteral("id"), porEmpresa) + QChar(')');
+    };
+    QStringList lista;
+    for (int plano : planos) lista << Q(plano);
+    // One row with the values, joined to each instalment of the plans (none: NULLs).
+    return QStringLiteral("select v.ocupados, v.caixa, v.datahora, v.atendimento, v.fluxocaixa, v.receber, pp.plano, "
+                          "pp.id, pp.intervalo from (select (")
+        + SqlHorariosOcupados(itens) + QStringLiteral(") as ocupados, (") + SqlCaixa(empresa, usuario)
+        + QStringLiteral(" limit 1) as caixa, current_timestamp as datahora, ") + proximo("atendimento")
+        + QStringLiteral(" as atendimento, ") + proximo("fluxocaixa") + QStringLiteral(" as fluxocaixa, ")
+        + proximo("receber") + QStringLiteral(" as receber) v left join pplanopag pp on pp.empresa = ") + Q(empresa)
+        + QStringLiteral(" and pp.plano in (") + (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(Sep))
+        + QStringLiteral(") order by pp.plano, pp.intervalo, pp.id");
 }
 
 QList<db::Currency> DivideParcelas(db::Currency valor, int n)

@@ -96,14 +96,20 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p);
 
 // count > 0: a voucher that is not cancelled, of any company, holds the slot.
 QString SqlHorarioOcupado(const Item& item);
+// count > 0: one of the items' slots is held.
+QString SqlHorariosOcupados(const QList<Item>& itens);
 QString SqlCaixaAberto(int empresa, int usuario);   // "select count(id) as total ..."
 QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..."
-// Locks the rows of the booked slots, in id order.
-QString SqlTravaAgenda(const QList<Item>& itens);
-// Changes the booked slot rows' status sign (twice: back as they were).
+// Changes the booked slot rows' status sign (twice: back as they were),
+// locking them in id order.
 QString SqlMarcaAgenda(const QList<Item>& itens);
-// The instalments of a plan, earliest due date first.
-QString SqlParcelas(int plano, int empresa);
+// What the issue reads once the slots are held, in one row per instalment of
+// the plans (at least one row): how many of the items' slots are held
+// (ocupados, as SqlHorariosOcupados), the open cash period (caixa, NULL when
+// none), the server's time (datahora), the next ids of atendimento,
+// fluxocaixa and receber, and plano, id, intervalo of each instalment (plan by
+// plan, earliest due date first).
+QString SqlLeituraEmissao(int empresa, int usuario, const QList<Item>& itens, const QList<int>& planos);
 
 // The amount of a payment line split over n instalments to the cent: equal
 // parts, the remainder on the first; the parts add up exactly to the amount.

@@ -328,6 +328,12 @@ private slots:
         // MARIA JOSE DA SILVA and MARIA JOSEFA LIMA (a client of another
         // company in a case of this one), not JOSE MARIA SANTOS.
         QTest::newRow("two words") << nome << "6,3,1";
+        Criterios minusculas;
+        minusculas.nome = "maria josé";
+        QTest::newRow("lower case and accents") << minusculas << "6,3,1";
+        Criterios curinga;
+        curinga.nome = "MARIA%SILVA";
+        QTest::newRow("a typed wildcard") << curinga << "3,1";
         Criterios cpf;
         cpf.nome = "987";
         QTest::newRow("CPF start") << cpf << "4,2";
@@ -365,10 +371,16 @@ private slots:
         const QString vSql = SqlLista(Medica()) + " ";
         db::RowSet rs(conn.get());
         DeclaraCampos(Medica(), rs);
-        rs.open(SqlPesquisa(Medica(), vSql, CondicaoPesquisa(Medica(), 1, criterios)));
-        QStringList vistos;
-        for (int r = 0; r < rs.rowCount(); ++r) vistos << rs.value(r, "id").toString();
-        QCOMPARE(vistos.join(','), ids);
+        const QString vWhe = CondicaoPesquisa(Medica(), 1, criterios);
+        // The plain statement, then the one that finds the clients first by
+        // the name index: the same cases in the same order.
+        for (const QString& sql : {SqlPesquisa(Medica(), vSql, vWhe), SqlPesquisa(Medica(), vSql, vWhe, criterios.nome)}) {
+            rs.close();
+            rs.open(sql);
+            QStringList vistos;
+            for (int r = 0; r < rs.rowCount(); ++r) vistos << rs.value(r, "id").toString();
+            QCOMPARE(vistos.join(','), ids);
+        }
     }
 
     // The statements as the twins write them.

@@ -98,8 +98,9 @@ private slots:
         const FaultReport rep = cutAtEveryCommand(*tdb, proxy, u);
         qInfo("%s", qPrintable(rep.summary()));
         QVERIFY2(rep.ok(), qPrintable(rep.summary()));
-        // voucher, credit, 2 receivables, order, case, 2 items: 8 writes plus the reads, locks and journal.
-        QVERIFY(rep.commands > 20);
+        // voucher, credit, 2 receivables, order, case, 2 items: 8 writes plus the
+        // slot marks, the reads and locks, the turn, the journal rows, begin and commit.
+        QVERIFY(rep.commands > 15);
         QVERIFY(rep.landed > 0);
         QVERIFY(rep.notLanded > 0);
     }
