@@ -39,7 +39,7 @@ QString condicaoEmpresa(int empresa)
     return QStringLiteral("empresa=") + Q(empresa);
 }
 
-std::optional<Recusa> verificaTela(const Pedido& p)
+std::optional<Recusa> verificaTela(const Ficha::Voucher& p)
 {
     if (p.carteira.trimmed().isEmpty()) return Recusa{MsgCliente, Campo::Carteira};
     // A card that matched no client would issue a voucher to nobody.
@@ -47,19 +47,19 @@ std::optional<Recusa> verificaTela(const Pedido& p)
     if (p.itens.isEmpty()) return Recusa{MsgAgendamento, Campo::Agendamento};
     // A voucher goes to one partner; the lists and the ranking read a
     // voucher's partner as the partner of every item.
-    for (const Item& item : p.itens)
+    for (const Ficha::Item& item : p.itens)
         if (item.parceiro != p.parceiro) return Recusa{Ficha::MsgParceiroDiferente, Campo::Itens};
     return std::nullopt;
 }
 
-std::optional<Recusa> verificaHorarios(db::Connection& conn, const Pedido& p)
+std::optional<Recusa> verificaHorarios(db::Connection& conn, const Ficha::Voucher& p)
 {
-    for (const Item& item : p.itens)
+    for (const Ficha::Item& item : p.itens)
         if (conn.scalar(SqlHorarioOcupado(item)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
     return std::nullopt;
 }
 
-QString sqlAtendimento(const Pedido& p, const Emitida& e)
+QString sqlAtendimento(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("INSERT INTO atendimento (`id`, `empresa`, `empatendimento`, `cliente`, `empcliente`, "
                           "`agenda`, `parceiro`, `servico`, `valor`, `comissao`, `total`, `observacao`, `status`, "
@@ -71,7 +71,7 @@ QString sqlAtendimento(const Pedido& p, const Emitida& e)
         + QChar(')');
 }
 
-QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency valor)
+QString sqlFluxoCaixa(int id, const Ficha::Voucher& p, const Emitida& e, db::Currency valor)
 {
     return QStringLiteral("INSERT INTO fluxocaixa (`id`, `empresa`, `tpcaixa`, `caixa`, `dthlanc`, `lancamento`, "
                           "`historico`, `tipo`, `valor`, `tiplanc`) VALUES (")
@@ -82,7 +82,7 @@ QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency va
         + QStringLiteral(");");
 }
 
-QString sqlReceber(int id, const Pedido& p, const Emitida& e, int plano, int parcela, const QString& vencimento,
+QString sqlReceber(int id, const Ficha::Voucher& p, const Emitida& e, int plano, int parcela, const QString& vencimento,
                    db::Currency valor)
 {
     return QStringLiteral("insert into receber (id,empresa,lancamento,empcliente,cliente,tipo,plano,dtlanc,dtvenc,"
@@ -94,7 +94,7 @@ QString sqlReceber(int id, const Pedido& p, const Emitida& e, int plano, int par
         + QStringLiteral(");");
 }
 
-QString sqlPedido(const Pedido& p, const Emitida& e)
+QString sqlPedido(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("update pedido set token = ") + Q(QStringLiteral("TK-") + e.codbarras)
         + QStringLiteral(", payerid = ") + Q(p.usuario) + QStringLiteral(", idtransacao = ") + Q(p.empresa)
@@ -103,18 +103,18 @@ QString sqlPedido(const Pedido& p, const Emitida& e)
         + Q(p.empresa);
 }
 
-QString tabelaCaso(const Pedido& p)
+QString tabelaCaso(const Ficha::Voucher& p)
 {
     return p.cliTip == 1 ? QStringLiteral("climed") : QStringLiteral("clicir");
 }
 
-QString sqlCasoClinico(const Pedido& p, const Emitida& e)
+QString sqlCasoClinico(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("update ") + tabelaCaso(p) + QStringLiteral(" set codbarras = ") + Q(e.codbarras)
         + QStringLiteral(" where id = ") + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp);
 }
 
-QString sqlItem(int id, const Pedido& p, const Emitida& e, const Item& it)
+QString sqlItem(int id, const Ficha::Voucher& p, const Emitida& e, const Ficha::Item& it)
 {
     return QStringLiteral("INSERT INTO iatendimento (`id`, `atendimento`, `empresa`, `empatendimento`, `agenda`, "
                           "`parceiro`, `servico`, `valor`, `comissao`, `total`, `medico`, `medico2`) VALUES (")
@@ -125,7 +125,7 @@ QString sqlItem(int id, const Pedido& p, const Emitida& e, const Item& it)
 }
 
 // One run of the unit of work, inside the caller's transaction.
-Emitida emite(db::Connection& conn, const Pedido& p)
+Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
 {
     db::Query q(conn);
     const QString porEmpresa = condicaoEmpresa(p.empresa);
@@ -170,7 +170,7 @@ Emitida emite(db::Connection& conn, const Pedido& p)
     e.codbarras = GeraCodBarras(p.empresa, q, 4, e.id, 0);
     conn.exec(sqlAtendimento(p, e));
 
-    for (const LinhaPagamento& linha : p.pagamentos) {
+    for (const Pagamento::Linha& linha : p.pagamentos) {
         QList<std::pair<int, int>> parcelas;    // instalment row id, days
         {
             auto rs = conn.select(SqlParcelas(linha.plano, p.empresa));
@@ -202,7 +202,7 @@ Emitida emite(db::Connection& conn, const Pedido& p)
 
 } // namespace
 
-std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p)
+std::optional<Recusa> Verifica(db::Connection& conn, const Ficha::Voucher& p)
 {
     if (auto r = verificaTela(p)) return r;
     if (auto r = verificaHorarios(conn, p)) return r;
@@ -210,7 +210,7 @@ std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p)
     return std::nullopt;
 }
 
-std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
+std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Ficha::Voucher& p)
 {
     if (auto r = verificaTela(p)) return *r;
     try {
@@ -222,7 +222,7 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
 
 // ---------------------------------------------------------------- statements
 
-QString SqlHorarioOcupado(const Item& item)
+QString SqlHorarioOcupado(const Ficha::Item& item)
 {
     // A slot is one for every company: the item of any company's live voucher
     // holds it, whichever company the slot's address is registered for.
@@ -250,10 +250,10 @@ QString SqlCaixa(int empresa, int usuario)
 
 namespace {
 // The booked slots' ids, each once, ascending (every station locks them in the same order).
-QString idsAgenda(const QList<Item>& itens)
+QString idsAgenda(const QList<Ficha::Item>& itens)
 {
     QList<int> ids;
-    for (const Item& it : itens)
+    for (const Ficha::Item& it : itens)
         if (!ids.contains(it.agenda)) ids.append(it.agenda);
     std::sort(ids.begin(), ids.end());
     QStringList lista;
@@ -262,14 +262,14 @@ QString idsAgenda(const QList<Item>& itens)
 }
 } // namespace
 
-QString SqlTravaAgenda(const QList<Item>& itens)
+QString SqlTravaAgenda(const QList<Ficha::Item>& itens)
 {
     // A locking read is not a write: "Update" is spelled so that the journal's
     // word test (all lower or all upper case) leaves it out.
     return QStringLiteral("select id from agenda where id in ") + idsAgenda(itens) + QStringLiteral(" order by id for Update");
 }
 
-QString SqlMarcaAgenda(const QList<Item>& itens)
+QString SqlMarcaAgenda(const QList<Ficha::Item>& itens)
 {
     // Run twice, the rows end as they were; nothing for the journal either.
     return QStringLiteral("Update agenda set status = -status where id in ") + idsAgenda(itens);

@@ -28,9 +28,9 @@ struct Plano {
 // An accepted payment line.
 struct Linha {
     int plano = 0;
-    QString nomeplano;
-    db::Currency valor;
+    db::Currency valor;          // change already deducted once concluded
     db::Currency acrescimo;
+    QString nomeplano;           // shown only
 };
 
 // The plan's surcharge on an amount, to four places (not rounded to cents).
