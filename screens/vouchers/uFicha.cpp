@@ -645,7 +645,13 @@ void TfFicha::btConcluirClick()
     btConcluir->setEnabled(false);
     if (!fPagFicha) fPagFicha = new TfPagFicha(FormParent());
     fPagFicha->Prepara(Voucher());
+    // The amount due, surcharges included, shows here too while the payment is taken.
+    const auto total = connect(fPagFicha, &TfPagFicha::TotalAlterado, this, [this](db::Currency t) {
+        if (!cdsCad.isEditing()) cdsCad.edit();
+        cdsCad.setValue(QStringLiteral("total"), t);
+    });
     AbreFormModal(fPagFicha);
+    disconnect(total);
     if (!fPagFicha->vClosePag) {
         DesfazPagamento();
         return;

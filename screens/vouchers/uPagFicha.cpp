@@ -252,6 +252,7 @@ void TfPagFicha::defineTotal(db::Currency total)
 {
     m_total = total;
     mostraValores();
+    emit TotalAlterado(total);
 }
 
 void TfPagFicha::mostraTroco(bool haLinhas, db::Currency recebido, db::Currency total)
@@ -307,7 +308,7 @@ void TfPagFicha::FormShow()
 void TfPagFicha::FormClose()
 {
     // Not concluded: the surcharges are dropped.
-    if (!vClosePag) m_total = m_totalItens;
+    if (!vClosePag) defineTotal(m_totalItens);
     if (!dmCon->vDirCOL.isEmpty()) JvDBGrid1->saveLayout(dmCon->vDirCOL + QString::fromLatin1(ArquivoLayout));
 }
 

@@ -53,6 +53,10 @@ public:
 
     static constexpr const char* ArquivoLayout = "vpag.col";
 
+signals:
+    // The amount due changed (shown by the voucher while the payment is taken).
+    void TotalAlterado(db::Currency total);
+
 public slots:
     void btAddPagClick();
     void btRemPagClick();

@@ -493,6 +493,8 @@ private slots:
             p->btAddPag->click();
             QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("2:50:2.08 1:60:0"));
             QCOMPARE(p->lbTotal->text(), QStringLiteral("102,08"));
+            // The voucher behind shows the amount due too.
+            QCOMPARE(f->lbTotal->text(), QStringLiteral("102,08"));
             QVERIFY(p->pnTroco->isVisible());
             QCOMPARE(p->lbTroco->text(), QStringLiteral("Troco: 7,92"));
 
