@@ -272,17 +272,10 @@ void addMenuScreen(QAction* action)
         add(QStringLiteral("voucher items"), 300, [] {
             typeInto(fFicha->JvDBComboEdit1, QStringLiteral("800262808671001"));
             fFicha->BuscaCliente();
-            for (int agenda : {102, 104}) {
-                Ficha::Item item;
-                item.agenda = agenda;
-                item.parceiro = 10;
-                item.medico = 8;
-                item.servico = 1108;
-                item.valor = db::Currency::fromCents(11000);
-                item.comissao = db::Currency::fromCents(4150);
-                item.total = db::Currency::fromCents(15150);
-                fFicha->AcrescentaItem(item);
-            }
+            for (int agenda : {102, 104})
+                fFicha->AcrescentaItem({.agenda = agenda, .parceiro = 10, .medico = 8, .servico = 1108,
+                                        .valor = db::Currency::fromCents(11000), .comissao = db::Currency::fromCents(4150),
+                                        .total = db::Currency::fromCents(15150)});
             fFicha->DBMemo1->setFocus();
             QTest::keyClicks(fFicha->DBMemo1, QStringLiteral("COMPARECER 15 MINUTOS ANTES. TRAZER EXAMES ANTERIORES."));
         });

@@ -130,17 +130,10 @@ QString voucher(const QString& carteira)
     type(fFicha->JvDBComboEdit1, carteira);
     check(fFicha->BuscaCliente(), QStringLiteral("client found by the voucher window"));
     // Two consultations of one physician, as the scheduling window hands them over.
-    for (int agenda : {102, 104}) {
-        Ficha::Item item;
-        item.agenda = agenda;
-        item.parceiro = 10;
-        item.medico = 8;
-        item.servico = 1108;
-        item.valor = db::Currency::fromCents(11000);
-        item.comissao = db::Currency::fromCents(4150);
-        item.total = db::Currency::fromCents(15150);
-        fFicha->AcrescentaItem(item);
-    }
+    for (int agenda : {102, 104})
+        fFicha->AcrescentaItem({.agenda = agenda, .parceiro = 10, .medico = 8, .servico = 1108,
+                                .valor = db::Currency::fromCents(11000), .comissao = db::Currency::fromCents(4150),
+                                .total = db::Currency::fromCents(15150)});
     type(fFicha->DBMemo1, QStringLiteral("TRAZER EXAMES ANTERIORES. AÇÚCAR NO SANGUE: JEJUM."));
     grab(QStringLiteral("voucher.png"));
 

@@ -211,15 +211,9 @@ private slots:
 
         AbreForm(fFicha);
         QVERIFY(fFicha->InformaCliente(QStringLiteral("100000001001")));
-        Ficha::Item consulta;
-        consulta.agenda = 303;
-        consulta.parceiro = 71;
-        consulta.medico = 8;
-        consulta.servico = 1154;
-        consulta.valor = db::Currency::fromCents(40400);
-        consulta.comissao = db::Currency::fromCents(13700);
-        consulta.total = db::Currency::fromCents(54100);
-        fFicha->AcrescentaItem(consulta);
+        fFicha->AcrescentaItem({.agenda = 303, .parceiro = 71, .medico = 8, .servico = 1154,
+                                .valor = db::Currency::fromCents(40400), .comissao = db::Currency::fromCents(13700),
+                                .total = db::Currency::fromCents(54100)});
         janelas.on<TfPagFicha>(QStringLiteral("fPagFicha"), [](TfPagFicha* p) {
             p->JvDBCalcEdit1->setFocus();
             QTest::keyClicks(p->JvDBCalcEdit1, "541,00");
@@ -287,14 +281,8 @@ private slots:
     void cirurgicoEmVoucherAberto()
     {
         AbreForm(fFicha);
-        Ficha::Item aberto;
-        aberto.agenda = 303;
-        aberto.parceiro = 71;
-        aberto.servico = 1154;
-        aberto.valor = db::Currency::fromCents(10000);
-        aberto.comissao = db::Currency::fromCents(100);
-        aberto.total = db::Currency::fromCents(10100);
-        fFicha->AcrescentaItem(aberto);
+        fFicha->AcrescentaItem({.agenda = 303, .parceiro = 71, .servico = 1154, .valor = db::Currency::fromCents(10000),
+                                .comissao = db::Currency::fromCents(100), .total = db::Currency::fromCents(10100)});
         conn->exec("update pservico set servico = 2002 where id = 2");
         abreLista(fCliCir, 1);
         escolhe(301);

@@ -149,6 +149,17 @@ class TestFicha : public QObject {
         janelas.on<TfPagFicha>(QStringLiteral("fPagFicha"), acoes);
     }
 
+    // The next payment: one line of `valor` on the plan preselected, concluded.
+    void pagaEConclui(const QString& valor)
+    {
+        pagamento([valor](TfPagFicha* p) {
+            p->JvDBCalcEdit1->setFocus();
+            digita(valor);
+            p->btAddPag->click();
+            p->btConcluir->click();
+        });
+    }
+
     static void digita(const QString& texto)
     {
         QTest::keyClicks(QApplication::focusWidget(), texto);
@@ -716,12 +727,7 @@ private slots:
             agenda(e);
             f->btAgendamento->click();
         }
-        pagamento([&](TfPagFicha* p) {
-            p->JvDBCalcEdit1->setFocus();
-            digita(QStringLiteral("150"));
-            p->btAddPag->click();
-            p->btConcluir->click();
-        });
+        pagaEConclui(QStringLiteral("150"));
         f->btConcluir->click();
         QCoreApplication::processEvents();
 
@@ -780,12 +786,7 @@ private slots:
         const Escolha laboratorio{504, 1, 0, 101, "25", "5", "30"};
         const Escolha clinica{505, 71, 0, 100, "80", "20", "100"};
         TfFicha* f = preenchida({parceiro == 1 ? &laboratorio : parceiro == 71 ? &clinica : &kConsulta});
-        pagamento([&](TfPagFicha* p) {
-            p->JvDBCalcEdit1->setFocus();
-            digita(QStringLiteral("100"));
-            p->btAddPag->click();
-            p->btConcluir->click();
-        });
+        pagaEConclui(QStringLiteral("100"));
         f->btConcluir->click();
         QCoreApplication::processEvents();
 
