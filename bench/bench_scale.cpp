@@ -324,7 +324,7 @@ void compareOffenders(db::Connection& conn, int runs, const scale::SearchWords& 
     // name in the index, counted, no row fetched.
     for (const QString& nome : {w.rare, w.rareTwo}) {
         const QString sql = QStringLiteral("select count(*) from cliente where nome")
-            + ClienteSql::likeContem(nome);
+            + db::likeContains(nome);
         std::vector<double> t;
         for (int run = 0; run <= runs; ++run) {
             QElapsedTimer clock;

@@ -53,13 +53,4 @@ QString enderecos();
 void declaraEnderecos(db::RowSet& rs);
 QVector<ui::GridColumn> colunasEnderecos();
 
-// The LIKE operand for "contains these words in this order": blanks become "%".
-// Sets *escaped when a typed character had to be escaped (the caller then
-// names the escape character).
-QString padraoContem(const QString& text, bool* escaped = nullptr);
-// " LIKE <pattern>" with its ESCAPE clause when one is needed.
-QString likeContem(const QString& text);
-// " LIKE <pattern>" for "begins with this text", taken literally.
-QString likeComeca(const QString& text);
-
 } // namespace ClienteSql

@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "db/Connection.h"
 #include "db/Currency.h"
 #include "db/RowSet.h"
@@ -108,10 +109,7 @@ enum class Campo {
     Nenhum, Carteira, DataInternamento, DataAlta, Medico, Procedimento, Cancelar,
     Descricao, MedicoItem, ServicoItem, ValorItem
 };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 
 struct Item {
     int tipo = 0;

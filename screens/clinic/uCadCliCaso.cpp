@@ -119,7 +119,6 @@ TfCadCliCaso::TfCadCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent) : TfC
     montaCabecalho();
     montaItens();
     declaraItens();
-    pControla();
 }
 
 TfCadCliCaso::~TfCadCliCaso()
@@ -271,7 +270,8 @@ void TfCadCliCaso::montaItens()
     editor->setContentsMargins(0, 0, 0, 0);
     va->addWidget(caixaEditor);
 
-    std::tie(btNItem, btSItem, btEItem, btCItem, btDItem) = BotoesItem::monta(aba, va, "Item", false);
+    montaBotoesItem(aba, va, "Item", cdsItem, DBRadioGroup2->buttons().value(0), QStringLiteral("Excluir Procedimento?"),
+                    false);
 
     JvDBGrid1 = new ui::DbGrid(aba);
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
@@ -287,6 +287,7 @@ void TfCadCliCaso::montaItens()
     JvDBGrid1->horizontalHeader()->setStretchLastSection(true);
     JvDBGrid1->setMinimumHeight(150);
     va->addWidget(JvDBGrid1, 1);
+    defineGrade(JvDBGrid1, m_tipo.layoutItens);
 
     // ---- footer
     DBMemo1 = new QPlainTextEdit(this);
@@ -340,12 +341,6 @@ void TfCadCliCaso::montaItens()
         connect(b, &QAbstractButton::clicked, this, [this, h] { guarded([this, h] { (this->*h)(); }); });
     };
     ligaBotao(SpeedButton1, &TfCadCliCaso::JvDBComboEdit1ButtonClick);
-    ligaBotao(btNItem, &TfCadCliCaso::btNItemClick);
-    ligaBotao(btSItem, &TfCadCliCaso::btSItemClick);
-    ligaBotao(btEItem, &TfCadCliCaso::btEItemClick);
-    ligaBotao(btCItem, &TfCadCliCaso::btCItemClick);
-    ligaBotao(btDItem, &TfCadCliCaso::btDItemClick);
-    ligaBotao(btSalvar, &TfCadCliCaso::btSalvarClick);
     ligaBotao(btGerarGuia, &TfCadCliCaso::btGerarGuiaClick);
 
     auto* saida = new ui::FieldExit(this, [this](QObject*) {
@@ -379,7 +374,6 @@ void TfCadCliCaso::declaraItens()
     cdsItem.onBeforePost = [this](db::RowSet&) { return cdsItemBeforePost(); };
     cdsItem.onAfterPost = [this](db::RowSet&) { cdsItemAfterPost(); };
     cdsItem.onAfterDelete = [this](db::RowSet&) { cdsItemAfterPost(); };
-    connect(&cdsItem, &db::RowSet::stateChanged, this, [this] { pControla(); });
     connect(&cdsItem, &db::RowSet::currentChanged, this, [this] { dsItemDataChange(); });
     connect(&cdsItem, &db::RowSet::stateChanged, this, [this] { dsItemDataChange(); });
     connect(&cdsItem, &db::RowSet::rowsReset, this, [this] { dsItemDataChange(); });
@@ -467,7 +461,6 @@ void TfCadCliCaso::FormShow()
     TfCadFormulario::FormShow();
 
     JvDBComboEdit2Exit();
-    JvDBGrid1->loadLayout(dmCon->vDirCOL + m_tipo.layoutItens);
     cdsItem.close();
     cdsItem.open(CasoClinico::SqlItens(m_tipo, haLinha ? cab->value(QStringLiteral("id")) : QVariant(),
                                        haLinha ? cab->value(QStringLiteral("empresa")) : QVariant()));
@@ -488,7 +481,7 @@ void TfCadCliCaso::FormClose()
                            &sdsServico2, &sdsParceiro, &sdsCliente})
         rs->close();
     JvDBComboEdit1->setFocus();
-    JvDBGrid1->saveLayout(dmCon->vDirCOL + m_tipo.layoutItens);
+    TfCadFormulario::FormClose();
 }
 
 bool TfCadCliCaso::FormKeyDown(QKeyEvent* event)
@@ -627,17 +620,10 @@ void TfCadCliCaso::lkServicoExit()
     cdsItem.setValue(QStringLiteral("valor"), moeda(sdsServico.value(QStringLiteral("total"))));
 }
 
-void TfCadCliCaso::pControla()
-{
-    const bool editando = cdsItem.isEditing();
-    BotoesItem::habilita(editando, btNItem, btSItem, btEItem, btCItem, btDItem);
-}
-
 void TfCadCliCaso::btNItemClick()
 {
     if (!cdsItem.isActive() || cdsItem.isEditing()) return;
-    cdsItem.append();
-    if (QRadioButton* r = DBRadioGroup2->buttons().value(0)) r->setFocus();
+    TfCadFormulario::btNItemClick();
 }
 
 void TfCadCliCaso::btSItemClick()
@@ -654,40 +640,15 @@ void TfCadCliCaso::btEItemClick()
     if (QRadioButton* r = DBRadioGroup2->buttons().value(tipo)) r->setFocus();
 }
 
-void TfCadCliCaso::btCItemClick()
-{
-    cdsItem.cancel();
-}
-
-void TfCadCliCaso::btDItemClick()
-{
-    BotoesItem::exclui(cdsItem, QStringLiteral("Excluir Procedimento?"));
-}
-
 // ---------------------------------------------------------------- refusals
-
-QWidget* TfCadCliCaso::campo(Campo c) const
-{
-    switch (c) {
-    case Campo::Carteira: return JvDBComboEdit1;
-    case Campo::DataInternamento: return JvDBDateEdit1;
-    case Campo::DataAlta: return JvDBDateEdit2;
-    case Campo::Medico: return JvDBLookupCombo1;
-    case Campo::Procedimento: return lkProcedimento;
-    case Campo::Cancelar: return btCancelar;
-    case Campo::Descricao: return edOutros;
-    case Campo::MedicoItem: return lkMedico;
-    case Campo::ServicoItem: return lkServico;
-    case Campo::ValorItem: return edValor;
-    case Campo::Nenhum: break;
-    }
-    return nullptr;
-}
 
 void TfCadCliCaso::recusa(const CasoClinico::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    if (QWidget* w = campo(r.foco)) w->setFocus();
+    Tela::MostraRecusa(r, {{Campo::Carteira, JvDBComboEdit1}, {Campo::DataInternamento, JvDBDateEdit1},
+                           {Campo::DataAlta, JvDBDateEdit2}, {Campo::Medico, JvDBLookupCombo1},
+                           {Campo::Procedimento, lkProcedimento}, {Campo::Cancelar, btCancelar},
+                           {Campo::Descricao, edOutros}, {Campo::MedicoItem, lkMedico},
+                           {Campo::ServicoItem, lkServico}, {Campo::ValorItem, edValor}});
 }
 
 // ---------------------------------------------------------------- saving

@@ -3,6 +3,7 @@
 // save of a case with its items (numbering, a voucher issued meanwhile, a
 // number taken by another station, a cut at each command, stations racing).
 #include "support/FaultProxy.h"
+#include "support/OtherWorkstation.h"
 #include "support/Stations.h"
 #include "support/TestDb.h"
 
@@ -461,26 +462,13 @@ private slots:
     void numeroTomado()
     {
         auto outra = tdb->connect();
-        class Gancho : public db::StatementHook {
-        public:
-            db::Connection* outra = nullptr;
-            bool feito = false;
-            void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
-            {
-                if (!feito && sql.startsWith(QLatin1String("INSERT INTO iclimed"), Qt::CaseInsensitive)) {
-                    feito = true;
-                    outra->exec("insert into climed (id, empresa) values (1, 1)");
-                    outra->exec("insert into iclimed (id, climed, empresa, valor) values (1, 1, 1, 9)");
-                }
-                send();
-            }
-        } g;
-        g.outra = outra.get();
         Aberto a(*conn, Medica(), {{0, 100}, {1, 200}});
-        conn->setHook(&g);
+        OtherWorkstation other(*conn, *outra, QStringLiteral("INSERT INTO iclimed"), [](db::Connection& c) {
+            c.exec("insert into climed (id, empresa) values (1, 1)");
+            c.exec("insert into iclimed (id, climed, empresa, valor) values (1, 1, 1, 9)");
+        });
         const auto r = Grava(*conn, Medica(), a.caso, a.itens, 1);
-        conn->setHook(nullptr);
-        QVERIFY(g.feito);
+        QCOMPARE(other.writes(), 1);
         QCOMPARE(std::get<int>(r), 2);
         QCOMPARE(itensDe(Medica(), 1), QStringLiteral("1:0:9.00"));
         QCOMPARE(itensDe(Medica(), 2), QStringLiteral("1:0:1.00 2:1:2.00"));

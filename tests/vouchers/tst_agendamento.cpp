@@ -460,15 +460,31 @@ private slots:
         QCOMPARE(um("select count(*) from agenda where id > 110").toInt(), 0);
     }
 
-    // Opened with the proposal untouched: four hours ahead, unless that wraps
-    // past midnight onto a time already gone.
+    // Opened with the proposal untouched: four hours after the server's time,
+    // unless that wraps past midnight onto a time already gone. The server's
+    // clock is set for the session to the time of each row.
+    void disponibilizaProposta_data()
+    {
+        QTest::addColumn<QTime>("agora");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("morning") << QTime(9, 30) << true;
+        QTest::newRow("last minute before 20:00") << QTime(19, 59, 30) << true;
+        QTest::newRow("20:00 wraps to midnight") << QTime(20, 0) << false;
+        QTest::newRow("late evening") << QTime(23, 10) << false;
+    }
     void disponibilizaProposta()
     {
-        bool aceito = false;
+        QFETCH(QTime, agora);
+        QFETCH(bool, aceito);
+        dm->SQLConexao.exec(QStringLiteral("set timestamp = unix_timestamp(concat(current_date, ' %1'))")
+                                .arg(agora.toString(QStringLiteral("HH:mm:ss"))));
+        struct Relogio {
+            TdmCon* dm;
+            ~Relogio() { dm->SQLConexao.exec(QStringLiteral("set timestamp = default")); }
+        } relogio{dm};
         naDisp = [&](TfDispAgenda* d) {
             d->JvDBLookupCombo1->setCurrentIndex(0);
             Dialogs::queueAnswer(true);
-            aceito = dm->DataHoraServidor().time() < QTime(19, 59);
             d->btSalvar->click();
             if (d->isVisible()) d->close();
         };
@@ -478,11 +494,13 @@ private slots:
             f->btDispAgenda->click();
             f->btCancelar->click();
         });
+        const int criadas = um("select count(*) from agenda where id > 110 and dthinicial > now() + interval 238 minute "
+                               "and dthinicial < now() + interval 241 minute").toInt();
         if (aceito) {
-            QCOMPARE(um("select count(*) from agenda where id > 110 and dthinicial > now() + interval 238 minute "
-                        "and dthinicial < now() + interval 241 minute").toInt(), 1);
+            QCOMPARE(criadas, 1);
         } else {
             QCOMPARE(Dialogs::messages().value(0), QStringLiteral("Informe uma data/hora maior que a atual!"));
+            QCOMPARE(um("select count(*) from agenda where id > 110").toInt(), 0);
         }
     }
 
