@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Connection.h"
 #include "db/Currency.h"
+#include "screens/base/Recusa.h"
 #include "screens/vouchers/Ficha.h"
 
 #include <QDate>
@@ -28,10 +29,7 @@ namespace EmissaoFicha {
 enum class Campo { Nenhum, Carteira, Agendamento, Itens };
 
 // A refusal: the message shown and where the cursor goes; nothing was written.
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 
 // What was issued.
 struct Emitida {

@@ -621,13 +621,9 @@ Ficha::Voucher TfFicha::Voucher() const
 
 void TfFicha::recusa(const EmissaoFicha::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    switch (r.foco) {
-    case EmissaoFicha::Campo::Carteira: JvDBComboEdit1->setFocus(); break;
-    case EmissaoFicha::Campo::Agendamento: btAgendamento->setFocus(); break;
-    case EmissaoFicha::Campo::Itens: JvDBGrid1->setFocus(); break;
-    case EmissaoFicha::Campo::Nenhum: break;
-    }
+    using EmissaoFicha::Campo;
+    Tela::MostraRecusa(r, {{Campo::Carteira, JvDBComboEdit1}, {Campo::Agendamento, btAgendamento},
+                           {Campo::Itens, JvDBGrid1}});
 }
 
 void TfFicha::btConcluirClick()

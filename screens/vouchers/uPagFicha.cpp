@@ -336,22 +336,20 @@ bool TfPagFicha::FormKeyDown(QKeyEvent* event)
 
 // ---------------------------------------------------------------- lines
 
+void TfPagFicha::recusa(const Pagamento::Recusa& r)
+{
+    using Pagamento::Foco;
+    Tela::MostraRecusa(r, {{Foco::Plano, JvDBLookupCombo1}, {Foco::Valor, JvDBCalcEdit1}, {Foco::Grade, JvDBGrid1}});
+}
+
 void TfPagFicha::btAddPagClick()
 {
     // Text that is not an amount is refused before anything is taken from it.
     if (!JvDBCalcEdit1->validate()) return;
     if (!temPagamentoPendente()) return;
     db::RowSet& pag = cdsPagamento;
-    if (pag.isNull(QStringLiteral("plano")) || pag.asInt(QStringLiteral("plano")) == 0) {
-        Dialogs::info(QStringLiteral("Informe a Forma de Pagamento!"));
-        JvDBLookupCombo1->setFocus();
-        return;
-    }
-    if (moeda(pag.value(QStringLiteral("valor"))) <= db::Currency()) {
-        Dialogs::info(QStringLiteral("Valor não pode ser menor ou igual a zero!"));
-        JvDBCalcEdit1->setFocus();
-        return;
-    }
+    if (auto r = Pagamento::VerificaLinha(pag.asInt(QStringLiteral("plano")), moeda(pag.value(QStringLiteral("valor")))))
+        return recusa(*r);
     const Pagamento::Plano plano = Ficha::LePlano(dmCon->SQLConexao, pag.asInt(QStringLiteral("plano")), m_empresa);
     const db::Currency T = m_totalItens;
     const Pagamento::Linha linha = Pagamento::NovaLinha(plano, moeda(pag.value(QStringLiteral("valor"))), T);
@@ -392,12 +390,7 @@ void TfPagFicha::btConcluirClick()
     const Pagamento::Conclusao c = Pagamento::Conclui(linhas, m_total, [this] {
         return Ficha::PlanoAPrazo(dmCon->SQLConexao, Pagamento::PlanoDinheiro, m_empresa);
     });
-    if (!c.recusa.isEmpty()) {
-        Dialogs::info(c.recusa);
-        if (c.foco == Pagamento::Foco::Plano) JvDBLookupCombo1->setFocus();
-        else if (c.foco == Pagamento::Foco::Grade) JvDBGrid1->setFocus();
-        return;
-    }
+    if (c.recusa) return recusa(*c.recusa);
     db::RowSet& pag = cdsPagamento;
     // A line being typed and never added is not part of the payment.
     if (temPagamentoPendente()) pag.cancel();

@@ -77,6 +77,7 @@ private:
     // lines are never changed from here).
     void EditaPagamento(const QString& campo, const QVariant& valor);
     void defineTotal(db::Currency total);
+    void recusa(const Pagamento::Recusa& r);
     void mostraTroco(bool haLinhas, db::Currency recebido, db::Currency total);
     void mostraValores();
     void mostraValorPendente();
