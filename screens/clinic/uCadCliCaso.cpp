@@ -2,6 +2,7 @@
 
 #include "screens/base/BotoesItem.h"
 #include "core/dCon.h"
+#include "db/LookupField.h"
 #include "db/Literals.h"
 #include "screens/clinic/VoucherCaso.h"
 #include "screens/clinic/uCliCaso.h"
@@ -354,17 +355,8 @@ void TfCadCliCaso::declaraItens()
     using db::FieldType;
     CasoClinico::DeclaraCamposItem(m_tipo, cdsItem);
     auto nome = [this](const char* campo, const char* chave, db::RowSet* lista, const char* resultado) {
-        db::FieldDef f;
-        f.name = QString::fromLatin1(campo);
-        f.type = FieldType::Text;
-        f.size = 100;
-        f.kind = db::FieldKind::Lookup;
-        f.persistent = false;
-        f.lookupSet = lista;
-        f.keyField = QString::fromLatin1(chave);
-        f.lookupKeyField = QStringLiteral("id");
-        f.lookupResultField = QString::fromLatin1(resultado);
-        cdsItem.addField(f);
+        cdsItem.addField(db::lookupField(QString::fromLatin1(campo), FieldType::Text, lista, QString::fromLatin1(chave),
+                                         QString::fromLatin1(resultado), 100));
     };
     nome("nmedico", "medico", &sdsMedico2, "nome");
     nome("nmedico2", "medico2", &sdsMedico6, "nome");

@@ -1,5 +1,6 @@
 #include "screens/vouchers/Ficha.h"
 
+#include "db/LookupField.h"
 #include "db/Literals.h"
 #include "db/Query.h"
 
@@ -104,25 +105,6 @@ bool PlanoAPrazo(db::Connection& conn, int plano, int empresa)
 
 // ---- the columns of the entry screen's lists
 
-namespace {
-
-void lookup(db::RowSet& rs, const char* nome, db::FieldType tipo, db::RowSet* lista, const char* chave,
-            const char* resultado, int tamanho = 0)
-{
-    db::FieldDef f;
-    f.name = QString::fromLatin1(nome);
-    f.type = tipo;
-    f.size = tamanho;
-    f.kind = db::FieldKind::Lookup;
-    f.persistent = false;
-    f.lookupSet = lista;
-    f.keyField = QString::fromLatin1(chave);
-    f.lookupKeyField = QStringLiteral("id");
-    f.lookupResultField = QString::fromLatin1(resultado);
-    rs.addField(f);
-}
-
-} // namespace
 
 void DeclaraCabecalho(db::RowSet& cabecalho)
 {
@@ -153,10 +135,13 @@ void DeclaraItens(db::RowSet& itens, db::RowSet* servicos, db::RowSet& agenda)
         itens.addField(QString::fromLatin1(n), FieldType::Integer);
     for (const char* n : {"valor", "comissao", "total"}) itens.addField(QString::fromLatin1(n), FieldType::Currency);
     if (servicos) {
-        lookup(itens, "procedimento", FieldType::Text, servicos, "servico", "procedimento");
-        lookup(itens, "descricao", FieldType::Text, servicos, "servico", "descricao");
+        itens.addField(db::lookupField(QStringLiteral("procedimento"), FieldType::Text, servicos, QStringLiteral("servico"),
+                                      QStringLiteral("procedimento")));
+        itens.addField(db::lookupField(QStringLiteral("descricao"), FieldType::Text, servicos, QStringLiteral("servico"),
+                                      QStringLiteral("descricao")));
     }
-    lookup(itens, "dthinicial", FieldType::DateTime, &agenda, "agenda", "dthinicial");
+    itens.addField(db::lookupField(QStringLiteral("dthinicial"), FieldType::DateTime, &agenda, QStringLiteral("agenda"),
+                                  QStringLiteral("dthinicial")));
     itens.setTable(QStringLiteral("iatendimento"));
     itens.setSql(QStringLiteral("select * from iatendimento where id = '-1'"));
 }
@@ -179,7 +164,8 @@ void DeclaraPagamentos(db::RowSet& linhas, db::RowSet& planos)
 {
     linhas.addField(QStringLiteral("plano"), db::FieldType::Integer);
     linhas.addField(QStringLiteral("valor"), db::FieldType::Currency);
-    lookup(linhas, "nomeplano", db::FieldType::Text, &planos, "plano", "nome", 60);
+    linhas.addField(db::lookupField(QStringLiteral("nomeplano"), db::FieldType::Text, &planos, QStringLiteral("plano"),
+                                    QStringLiteral("nome"), 60));
     linhas.addField(QStringLiteral("acrescimo"), db::FieldType::Currency);
 }
 
