@@ -80,10 +80,10 @@ insert into receber (id, empresa, lancamento, cliente, empcliente, tipo, plano, 
 insert into logsync (id, origem, `sql`) select seq, -1, 'insert into x values (1)' from seq_1_to_@BASE@;
 )SQL";
 
-EmissaoFicha::Pedido voucher(int n)
+Ficha::Voucher voucher(int n)
 {
     using db::Currency;
-    EmissaoFicha::Pedido p;
+    Ficha::Voucher p;
     p.empresa = 1;
     p.usuario = 1;
     p.carteira = QStringLiteral("555000007001");
@@ -91,7 +91,7 @@ EmissaoFicha::Pedido voucher(int n)
     p.empcliente = 1;
     p.parceiro = 10;
     for (int k = 0; k < 2; ++k) {
-        EmissaoFicha::Item it;
+        Ficha::Item it;
         it.agenda = 2 * n + k + 1;
         it.parceiro = 10;
         it.servico = 20 + k;
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     int statements = 0, writes = 0;
     QElapsedTimer t;
     for (int n = 0; n < Warmup + Runs; ++n) {
-        const EmissaoFicha::Pedido p = voucher(n);
+        const Ficha::Voucher p = voucher(n);
         sent.clear();
         sentEvery.clear();
         sentAll = 0;

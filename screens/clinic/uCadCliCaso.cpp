@@ -2,6 +2,7 @@
 
 #include "screens/base/BotoesItem.h"
 #include "core/dCon.h"
+#include "db/LookupField.h"
 #include "db/Literals.h"
 #include "screens/clinic/VoucherCaso.h"
 #include "screens/clinic/uCliCaso.h"
@@ -354,17 +355,8 @@ void TfCadCliCaso::declaraItens()
     using db::FieldType;
     CasoClinico::DeclaraCamposItem(m_tipo, cdsItem);
     auto nome = [this](const char* campo, const char* chave, db::RowSet* lista, const char* resultado) {
-        db::FieldDef f;
-        f.name = QString::fromLatin1(campo);
-        f.type = FieldType::Text;
-        f.size = 100;
-        f.kind = db::FieldKind::Lookup;
-        f.persistent = false;
-        f.lookupSet = lista;
-        f.keyField = QString::fromLatin1(chave);
-        f.lookupKeyField = QStringLiteral("id");
-        f.lookupResultField = QString::fromLatin1(resultado);
-        cdsItem.addField(f);
+        cdsItem.addField(db::lookupField(QString::fromLatin1(campo), FieldType::Text, lista, QString::fromLatin1(chave),
+                                         QString::fromLatin1(resultado), 100));
     };
     nome("nmedico", "medico", &sdsMedico2, "nome");
     nome("nmedico2", "medico2", &sdsMedico6, "nome");
@@ -687,40 +679,20 @@ void TfCadCliCaso::btGerarGuiaClick()
     if (!vGerGuia) return;
 
     AbreForm(fFicha);
-    fFicha->vCliTip = m_tipo.origem;
-    fFicha->vCliEmp = cab->asInt(QStringLiteral("empresa"));
-    fFicha->vCliID = caso.id.toInt();
-
-    const int parceiro = caso.parceiro.toInt();
-    const int medico = caso.medico.toInt(), medico2 = caso.medico2.toInt();
+    const int empresa = cab->asInt(QStringLiteral("empresa"));
+    fFicha->FaturaCaso(m_tipo.origem, empresa, caso.id.toInt());
     const int servico = VoucherCaso::Servico(m_tipo, caso);
     auto rs = dmCon->SQLConexao.select(
-        VoucherCaso::SqlParceiroServico(m_tipo, cab->asInt(QStringLiteral("empresa")), parceiro, servico));
+        VoucherCaso::SqlParceiroServico(m_tipo, empresa, caso.parceiro.toInt(), servico));
     if (rs->next()) {
-        if (fFicha->cdsICad.isEmpty()) fFicha->AbreParceiro(parceiro, vIDAgenda, medico, medico2);
         QList<VoucherCaso::Parcela> parcelas;
         for (int r = 0; r < cdsItem.rowCount(); ++r)
             parcelas << VoucherCaso::Parcela{cdsItem.value(r, QStringLiteral("tipo")).toInt(),
                                              moeda(cdsItem.value(r, QStringLiteral("valor")))};
-        const VoucherCaso::Divisao d = VoucherCaso::Divide(m_tipo, parcelas, caso.total);
-        db::RowSet& itens = fFicha->cdsICad;
-        itens.append();
-        itens.setValue(QStringLiteral("agenda"), vIDAgenda);
-        itens.setValue(QStringLiteral("parceiro"), parceiro);
-        itens.setValue(QStringLiteral("medico"), medico);
-        itens.setValue(QStringLiteral("medico2"), medico2);
-        itens.setValue(QStringLiteral("servico"), servico);
-        itens.setValue(QStringLiteral("valor"), d.valor);
-        itens.setValue(QStringLiteral("comissao"), d.comissao);
-        itens.setValue(QStringLiteral("total"), d.total);
-        itens.post();
-        fFicha->TotalizaItens();
-        fFicha->cdsCad.setValue(QStringLiteral("carteira"), caso.carteira);
-        fFicha->BuscaCliente();
+        fFicha->AcrescentaItem(VoucherCaso::Item(m_tipo, caso, vIDAgenda, parcelas));
+        fFicha->InformaCliente(caso.carteira);
     }
-    db::RowSet& cabecalho = fFicha->cdsCad;
-    if (!cabecalho.isEditing()) cabecalho.edit();
-    cabecalho.setValue(QStringLiteral("observacao"), VoucherCaso::Observacao(m_tipo, caso.dhint, caso.dhalta));
+    fFicha->InformaObservacao(VoucherCaso::Observacao(m_tipo, caso.dhint, caso.dhalta));
 
     if (TfCliCaso* l = lista()) l->vClose = true;
     btSalvarClick();

@@ -40,7 +40,7 @@ QString condicaoEmpresa(int empresa)
     return QStringLiteral("empresa=") + Q(empresa);
 }
 
-std::optional<Recusa> verificaTela(const Pedido& p)
+std::optional<Recusa> verificaTela(const Ficha::Voucher& p)
 {
     if (p.carteira.trimmed().isEmpty()) return Recusa{MsgCliente, Campo::Carteira};
     // A card that matched no client would issue a voucher to nobody.
@@ -48,18 +48,18 @@ std::optional<Recusa> verificaTela(const Pedido& p)
     if (p.itens.isEmpty()) return Recusa{MsgAgendamento, Campo::Agendamento};
     // A voucher goes to one partner; the lists and the ranking read a
     // voucher's partner as the partner of every item.
-    for (const Item& item : p.itens)
+    for (const Ficha::Item& item : p.itens)
         if (item.parceiro != p.parceiro) return Recusa{Ficha::MsgParceiroDiferente, Campo::Itens};
     return std::nullopt;
 }
 
-std::optional<Recusa> verificaHorarios(db::Connection& conn, const Pedido& p)
+std::optional<Recusa> verificaHorarios(db::Connection& conn, const Ficha::Voucher& p)
 {
     if (conn.scalar(SqlHorariosOcupados(p.itens)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
     return std::nullopt;
 }
 
-QString sqlAtendimento(const Pedido& p, const Emitida& e)
+QString sqlAtendimento(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("INSERT INTO atendimento (`id`, `empresa`, `empatendimento`, `cliente`, `empcliente`, "
                           "`agenda`, `parceiro`, `servico`, `valor`, `comissao`, `total`, `observacao`, `status`, "
@@ -71,7 +71,7 @@ QString sqlAtendimento(const Pedido& p, const Emitida& e)
         + QChar(')');
 }
 
-QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency valor)
+QString sqlFluxoCaixa(int id, const Ficha::Voucher& p, const Emitida& e, db::Currency valor)
 {
     return QStringLiteral("INSERT INTO fluxocaixa (`id`, `empresa`, `tpcaixa`, `caixa`, `dthlanc`, `lancamento`, "
                           "`historico`, `tipo`, `valor`, `tiplanc`) VALUES (")
@@ -82,7 +82,7 @@ QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency va
         + QStringLiteral(");");
 }
 
-QString sqlReceber(int id, const Pedido& p, const Emitida& e, int plano, int parcela, const QString& vencimento,
+QString sqlReceber(int id, const Ficha::Voucher& p, const Emitida& e, int plano, int parcela, const QString& vencimento,
                    db::Currency valor)
 {
     return QStringLiteral("insert into receber (id,empresa,lancamento,empcliente,cliente,tipo,plano,dtlanc,dtvenc,"
@@ -94,7 +94,7 @@ QString sqlReceber(int id, const Pedido& p, const Emitida& e, int plano, int par
         + QStringLiteral(");");
 }
 
-QString sqlPedido(const Pedido& p, const Emitida& e)
+QString sqlPedido(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("update pedido set token = ") + Q(QStringLiteral("TK-") + e.codbarras)
         + QStringLiteral(", payerid = ") + Q(p.usuario) + QStringLiteral(", idtransacao = ") + Q(p.empresa)
@@ -103,18 +103,18 @@ QString sqlPedido(const Pedido& p, const Emitida& e)
         + Q(p.empresa);
 }
 
-QString tabelaCaso(const Pedido& p)
+QString tabelaCaso(const Ficha::Voucher& p)
 {
     return p.cliTip == 1 ? QStringLiteral("climed") : QStringLiteral("clicir");
 }
 
-QString sqlCasoClinico(const Pedido& p, const Emitida& e)
+QString sqlCasoClinico(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("update ") + tabelaCaso(p) + QStringLiteral(" set codbarras = ") + Q(e.codbarras)
         + QStringLiteral(" where id = ") + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp);
 }
 
-QString sqlItem(int id, const Pedido& p, const Emitida& e, const Item& it)
+QString sqlItem(int id, const Ficha::Voucher& p, const Emitida& e, const Ficha::Item& it)
 {
     return QStringLiteral("INSERT INTO iatendimento (`id`, `atendimento`, `empresa`, `empatendimento`, `agenda`, "
                           "`parceiro`, `servico`, `valor`, `comissao`, `total`, `medico`, `medico2`) VALUES (")
@@ -125,7 +125,7 @@ QString sqlItem(int id, const Pedido& p, const Emitida& e, const Item& it)
 }
 
 // One run of the unit of work, inside the caller's transaction.
-Emitida emite(db::Connection& conn, const Pedido& p)
+Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
 {
     db::Query q(conn);
 
@@ -140,7 +140,7 @@ Emitida emite(db::Connection& conn, const Pedido& p)
     // What the unit reads, at once: the slots' check, the cash period, the
     // server's time, the next ids and the plans' instalments.
     QList<int> planos;
-    for (const LinhaPagamento& linha : p.pagamentos) planos << linha.plano;
+    for (const Pagamento::Linha& linha : p.pagamentos) planos << linha.plano;
     Emitida e;
     int proximoFluxo = 0, proximoReceber = 0;
     QMap<int, QList<std::pair<int, int>>> parcelasDoPlano;    // instalment row id, days
@@ -184,7 +184,7 @@ Emitida emite(db::Connection& conn, const Pedido& p)
 
     // Our own rows are the only ones the ids move past in this transaction;
     // another station's row with the same id is a key clash, and the unit is redone.
-    for (const LinhaPagamento& linha : p.pagamentos) {
+    for (const Pagamento::Linha& linha : p.pagamentos) {
         const QList<std::pair<int, int>> parcelas = parcelasDoPlano.value(linha.plano);
         if (parcelas.isEmpty()) {
             conn.exec(sqlFluxoCaixa(proximoFluxo++, p, e, linha.valor));
@@ -207,7 +207,7 @@ Emitida emite(db::Connection& conn, const Pedido& p)
 
 } // namespace
 
-std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p)
+std::optional<Recusa> Verifica(db::Connection& conn, const Ficha::Voucher& p)
 {
     if (auto r = verificaTela(p)) return r;
     if (auto r = verificaHorarios(conn, p)) return r;
@@ -215,7 +215,7 @@ std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p)
     return std::nullopt;
 }
 
-std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
+std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Ficha::Voucher& p)
 {
     if (auto r = verificaTela(p)) return *r;
     try {
@@ -227,7 +227,7 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
 
 // ---------------------------------------------------------------- statements
 
-QString SqlHorarioOcupado(const Item& item)
+QString SqlHorarioOcupado(const Ficha::Item& item)
 {
     // A slot is one for every company: the item of any company's live voucher
     // holds it, whichever company the slot's address is registered for.
@@ -241,11 +241,11 @@ QString SqlHorarioOcupado(const Item& item)
         + Q(item.medico);
 }
 
-QString SqlHorariosOcupados(const QList<Item>& itens)
+QString SqlHorariosOcupados(const QList<Ficha::Item>& itens)
 {
     // Each slot by its own id (one row read each), the counts added.
     QStringList contagens;
-    for (const Item& item : itens) contagens << QChar('(') + SqlHorarioOcupado(item) + QChar(')');
+    for (const Ficha::Item& item : itens) contagens << QChar('(') + SqlHorarioOcupado(item) + QChar(')');
     return QStringLiteral("select ") + (contagens.isEmpty() ? QStringLiteral("0") : contagens.join(QStringLiteral(" + ")))
         + QStringLiteral(" as total");
 }
@@ -264,10 +264,10 @@ QString SqlCaixa(int empresa, int usuario)
 
 namespace {
 // The booked slots' ids, each once, ascending (every station locks them in the same order).
-QString idsAgenda(const QList<Item>& itens)
+QString idsAgenda(const QList<Ficha::Item>& itens)
 {
     QList<int> ids;
-    for (const Item& it : itens)
+    for (const Ficha::Item& it : itens)
         if (!ids.contains(it.agenda)) ids.append(it.agenda);
     std::sort(ids.begin(), ids.end());
     QStringList lista;
@@ -276,14 +276,14 @@ QString idsAgenda(const QList<Item>& itens)
 }
 } // namespace
 
-QString SqlMarcaAgenda(const QList<Item>& itens)
+QString SqlMarcaAgenda(const QList<Ficha::Item>& itens)
 {
     // Locks the rows in id order. Run twice, the rows end as they were;
     // nothing for the journal either ("Update" is neither all lower nor all upper case).
     return QStringLiteral("Update agenda set status = -status where id in ") + idsAgenda(itens);
 }
 
-QString SqlLeituraEmissao(int empresa, int usuario, const QList<Item>& itens, const QList<int>& planos)
+QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens, const QList<int>& planos)
 {
     const QString porEmpresa = condicaoEmpresa(empresa);
     auto proximo = [&](const char* tabela) {

@@ -1,5 +1,6 @@
 // The scheduling chooser and availability entry through their windows, driven
 // offscreen as the voucher screen and the clerk use them.
+#include "support/ModalWindows.h"
 #include "support/Spoken.h"
 #include "support/TestApp.h"
 
@@ -39,23 +40,18 @@ class TestAgendamento : public QObject {
     void naJanela(const std::function<void(TfAgendamento*)>& acoes)
     {
         bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            if (auto* disp = qobject_cast<TfDispAgenda*>(d)) {
+        {
+            ModalWindows janelas(ModalWindows::Strict);
+            janelas.on<TfDispAgenda>(QStringLiteral("fDispAgenda"), [&](TfDispAgenda* disp) {
                 dispVista = true;
-                disp->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(disp));
                 if (naDisp) naDisp(disp);
-                return;
-            }
-            auto* f = qobject_cast<TfAgendamento*>(d);
-            QVERIFY(f);
-            visto = true;
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
-            acoes(f);
-        });
-        AbreFormModal(fAgendamento);
-        Dialogs::setModalHook({});
+            });
+            janelas.on<TfAgendamento>(QStringLiteral("fAgendamento"), [&](TfAgendamento* f) {
+                visto = true;
+                acoes(f);
+            });
+            AbreFormModal(fAgendamento);
+        }
         QVERIFY(visto);
         QVERIFY(!fAgendamento->isVisible());
     }
