@@ -80,10 +80,10 @@ insert into receber (id, empresa, lancamento, cliente, empcliente, tipo, plano, 
 insert into logsync (id, origem, `sql`) select seq, -1, 'insert into x values (1)' from seq_1_to_@BASE@;
 )SQL";
 
-EmissaoFicha::Pedido voucher(int n)
+Ficha::Voucher voucher(int n)
 {
     using db::Currency;
-    EmissaoFicha::Pedido p;
+    Ficha::Voucher p;
     p.empresa = 1;
     p.usuario = 1;
     p.carteira = QStringLiteral("555000007001");
@@ -91,7 +91,7 @@ EmissaoFicha::Pedido voucher(int n)
     p.empcliente = 1;
     p.parceiro = 10;
     for (int k = 0; k < 2; ++k) {
-        EmissaoFicha::Item it;
+        Ficha::Item it;
         it.agenda = 2 * n + k + 1;
         it.parceiro = 10;
         it.servico = 20 + k;
@@ -197,13 +197,14 @@ int main(int argc, char** argv)
     int kindCount[4] = {0, 0, 0, 0};
     bool measuring = false;
     QElapsedTimer since;
-    QStringList sent;
+    QStringList sent, sentEvery;
     int sentAll = 0;
     unit->setObserver([&](const db::StatementEvent& e) {
         const double ms = since.nsecsElapsed() / 1e6;
         since.restart();
         if (!e.ok) return;
         ++sentAll;
+        sentEvery << e.sql;
         if (isWrite(e.sql)) sent << e.sql;
         if (measuring) {
             kindMs[kindOf(e.sql)] += ms;
@@ -211,12 +212,13 @@ int main(int argc, char** argv)
         }
     });
 
-    std::vector<double> unitMs, rawMs;
+    std::vector<double> unitMs, rawMs, everyMs;
     int statements = 0, writes = 0;
     QElapsedTimer t;
     for (int n = 0; n < Warmup + Runs; ++n) {
-        const EmissaoFicha::Pedido p = voucher(n);
+        const Ficha::Voucher p = voucher(n);
         sent.clear();
+        sentEvery.clear();
         sentAll = 0;
         measuring = n >= Warmup;
         t.start();
@@ -227,9 +229,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "refused: %s\n", qPrintable(std::get<EmissaoFicha::Recusa>(r).mensagem));
             return 1;
         }
-        // The same writes, in the same order, on the twin database.
+        // The same writes, in the same order, on the twin database. Every
+        // other run sends all the unit's statements instead (its reads, locks
+        // and turn too: the same rows written): what is left of the unit's
+        // time beyond that is the client's own work.
+        const bool every = n % 2 == 1;
         QList<QByteArray> texts;
-        for (const QString& s : sent) texts << s.toUtf8();
+        for (const QString& s : every ? sentEvery : sent) texts << s.toUtf8();
         t.start();
         raw(floor->handle(), "START TRANSACTION");
         for (const QByteArray& s : texts) raw(floor->handle(), s);
@@ -237,7 +243,7 @@ int main(int argc, char** argv)
         const double floorMs = t.nsecsElapsed() / 1e6;
         if (n >= Warmup) {
             unitMs.push_back(ms);
-            rawMs.push_back(floorMs);
+            (every ? everyMs : rawMs).push_back(floorMs);
             statements = sentAll;
             writes = sent.size();
         }
@@ -256,8 +262,9 @@ int main(int argc, char** argv)
     const double issue = median(unitMs), base = median(rawMs);
     std::printf("voucher issue, logged in, journaled: %d runs, %d statements each, %d of them writes "
                 "(journal rows included); tables %s\n", Runs, statements, writes, qPrintable(a));
-    std::printf("unit median %.2f ms, the writes alone over the raw client library in one transaction %.2f ms\n",
-                issue, base);
+    std::printf("unit median %.2f ms, the writes alone over the raw client library in one transaction %.2f ms, "
+                "all of the unit's statements so sent %.2f ms\n",
+                issue, base, median(everyMs));
     for (int k = 0; k < 4; ++k)
         std::printf("  %-13s %5.1f statements a run, %.2f ms a run\n", kindNames[k], double(kindCount[k]) / Runs,
                     kindMs[k] / Runs);

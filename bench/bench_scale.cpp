@@ -324,7 +324,7 @@ void compareOffenders(db::Connection& conn, int runs, const scale::SearchWords& 
     // name in the index, counted, no row fetched.
     for (const QString& nome : {w.rare, w.rareTwo}) {
         const QString sql = QStringLiteral("select count(*) from cliente where nome")
-            + ClienteSql::likeContem(nome);
+            + db::likeContains(nome);
         std::vector<double> t;
         for (int run = 0; run <= runs; ++run) {
             QElapsedTimer clock;
@@ -506,9 +506,10 @@ int measureNames(db::Connection& admin, const QString& from, const QString& stam
 
     // The statements: the index form against the plain scan, the same rows.
     dmCon->SQLConexao.exec(QStringLiteral("USE `%1`").arg(name));
-    const scale::SearchWords words;
+    scale::SearchWords words;
+    scale::rareWords(dmCon->SQLConexao, words);
     QList<GoalLine> goals;
-    for (const QString& nome : {words.rare, words.rareTwo}) {
+    for (const QString& nome : {words.rare, words.rareTwo, words.medium}) {
         const QString cond = ClienteSql::condicaoPesquisa(nome, {}, {}, 0);
         double ms[2] = {0, 0};
         Rows rows[2];
@@ -530,6 +531,7 @@ int measureNames(db::Connection& admin, const QString& from, const QString& stam
                     "in the same order: %s\n",
                     qPrintable(nome), (long long)clients, ms[0], ms[1], (long long)rows[1].size(),
                     sameRows(rows[0], rows[1], 2, false) ? "yes" : "NO");
+        if (nome == words.medium) continue;     // hundreds to thousands of rows: the window's goal only
         goals << GoalLine{QStringLiteral("name search %1 at %2 clients").arg(nome).arg(clients),
                           ms[1] <= 10 && sameRows(rows[0], rows[1], 2, false),
                           QStringLiteral("%1 ms vs 10 ms, %2 rows").arg(ms[1], 0, 'f', 1).arg(rows[1].size())};
@@ -538,7 +540,8 @@ int measureNames(db::Connection& admin, const QString& from, const QString& stam
     std::vector<scale::Step> table;
     for (const scale::Step& st : scale::steps(words))
         if (st.screen == QLatin1String("fCliente") && st.action.startsWith(QLatin1String("pesquisa"))
-            && st.goal == scale::Goal::Search && !st.action.contains(QLatin1String("CPF"))
+            && (st.goal == scale::Goal::Search || st.goal == scale::Goal::WideSearch)
+            && !st.action.contains(QLatin1String("CPF"))
             && !st.action.contains(QLatin1String("carteira")))
             table.push_back(st);
     for (const scale::ActionResult& r : scale::measure(dmCon->SQLConexao, table, runs)) {

@@ -20,8 +20,6 @@ private:
     bool m_was;
 };
 
-const QString kSavepoint = QStringLiteral("jrn_stmt");
-
 } // namespace
 
 namespace {
@@ -40,36 +38,83 @@ bool Journal::ShouldJournal(const QString& sql)
     return false;
 }
 
-void Journal::write(db::Connection& conn, const QString& sql)
+void Journal::note(db::Connection& conn, const QString& sql)
+{
+    if (changedNothing(conn, sql)) return;
+    if (m_pending.isEmpty()) {
+        // The first row of this transaction: written at its commit, dropped at its end.
+        conn.beforeCommit([this, &conn] { write(conn); });
+        conn.onTransactionEnd([this](bool) { m_pending.clear(); });
+    }
+    m_pending << sql + QStringLiteral("\r\n");
+}
+
+void Journal::write(db::Connection& conn)
 {
     Busy busy(m_busy);
-    const QString text = sql + QStringLiteral("\r\n");
+    QStringList part;
+    qsizetype bytes = 0;
+    for (const QString& text : std::as_const(m_pending)) {
+        if (!part.isEmpty() && bytes + text.size() > MaxRowsBytes) {
+            writeRows(conn, part);
+            part.clear();
+            bytes = 0;
+        }
+        part << text;
+        bytes += text.size();
+    }
+    if (!part.isEmpty()) writeRows(conn, part);
+}
+
+void Journal::writeRows(db::Connection& conn, const QStringList& texts)
+{
     db::Query query(conn);
-    const int id = db::retryOnDuplicateKey([&](int) {
-        // Another workstation may have stored the id first: each attempt takes the next free one.
-        const int next = ProximoId(QStringLiteral("logsync"), QStringLiteral("id"), query,
-                                   QStringLiteral("origem = '-1'"));
-        conn.exec(QStringLiteral("insert into logsync (id, origem, `sql`) values (") + QString::number(next)
-                  + QStringLiteral(", -1, ") + Q(text) + QChar(')'));
+    QString rows;
+    db::retryOnDuplicateKey([&](int attempt) {
+        // Another workstation may have stored the ids first: each attempt takes the next free ones.
+        const int next = attempt == 1 && m_nextId > 0
+                             ? m_nextId
+                             : ProximoId(QStringLiteral("logsync"), QStringLiteral("id"), query,
+                                         QStringLiteral("origem = '-1'"));
+        QString values;
+        rows.clear();
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString id = QString::number(next + i);
+            values += (i ? QStringLiteral(", (") : QStringLiteral("(")) + id + QStringLiteral(", -1, ")
+                      + Q(texts[i]) + QChar(')');
+            rows += (i ? QStringLiteral(" or (id = ") : QStringLiteral("(id = ")) + id
+                    + QStringLiteral(" and `sql` = ") + Q(texts[i]) + QChar(')');
+        }
+        conn.exec(QStringLiteral("insert into logsync (id, origem, `sql`) values ") + values);
+        m_nextId = next + int(texts.size());
         return next;
     }, MaxAttempts);
 
-    // Should the reply to COMMIT be lost, this row tells whether the work landed.
-    conn.addLandingCheck([this, id, text](db::Connection& fresh) {
+    // Should the reply to COMMIT be lost, these rows tell whether the work landed.
+    const int count = texts.size();
+    conn.addLandingCheck([this, rows, count](db::Connection& fresh) {
         Busy busy(m_busy);
-        return fresh.scalar(QStringLiteral("select count(*) from logsync where origem = -1 and id = ")
-                            + QString::number(id) + QStringLiteral(" and `sql` = ") + Q(text)).toInt() == 1;
+        return fresh.scalar(QStringLiteral("select count(*) from logsync where origem = -1 and (") + rows
+                            + QChar(')')).toInt() == count;
     });
 }
 
 void Journal::transactionBegun(db::Connection& conn)
 {
     Busy busy(m_busy);
+    m_nextId = 0;
     try {
         // The turn is the lock on the turn row: the server gives it back with
-        // the transaction, whatever becomes of the station afterwards.
-        conn.select(QStringLiteral("set statement innodb_lock_wait_timeout = ") + QString::number(TurnWaitSeconds)
-                    + QStringLiteral(" for select id from logsync_turno where id = 1 for update"));
+        // the transaction, whatever becomes of the station afterwards. The
+        // journal's next id comes with it, read once the turn is had (should
+        // it be taken meanwhile all the same, the key clash tells).
+        auto rs = conn.select(QStringLiteral("set statement innodb_lock_wait_timeout = ") + QString::number(TurnWaitSeconds)
+                              + QStringLiteral(" for select id, (select coalesce(max(id),0)+1 from logsync where "
+                                               "origem = '-1') as proximo from logsync_turno where id = 1 for update"));
+        if (rs->next()) {
+            m_nextId = rs->value(1).toInt();
+            conn.onTransactionEnd([this](bool) { m_nextId = 0; });
+        }
     } catch (const db::DbError&) {
         // Waited too long, or no turn table in this database: the id
         // retries still keep the journal right (so they do without its row).
@@ -82,48 +127,30 @@ void Journal::around(db::Connection& conn, const QString& sql, const std::functi
         send();
         return;
     }
-
-    if (!conn.inTransaction()) {
-        // Statement and journal row commit together or not at all; on a
-        // cluster, a commit that lost to another server's (a deadlock) is
-        // sent again whole.
-        for (int n = 1;; ++n) {
-            conn.begin();
-            try {
-                send();
-                if (!changedNothing(conn, sql)) write(conn, sql);
-                conn.commit();
-                return;
-            } catch (const db::DbError& e) {
-                if (conn.inTransaction()) conn.rollback();
-                if (!e.isDeadlock() || n >= MaxAttempts) throw;
-            } catch (...) {
-                if (conn.inTransaction()) conn.rollback();
-                throw;
-            }
-            db::pauseAfterClash(n);
-        }
+    if (conn.inTransaction()) {
+        // A failed statement leaves nothing behind (the server undoes the
+        // statement alone) and is not journaled.
+        send();
+        note(conn, sql);
+        return;
     }
 
-    // Inside the caller's transaction. A failed statement leaves nothing behind
-    // (the server undoes the statement alone) and is not journaled. If the
-    // journal row cannot be stored, the statement is undone back to the
-    // savepoint so the transaction never holds an unjournaled write.
-    {
-        Busy busy(m_busy);
-        conn.exec(QStringLiteral("savepoint ") + kSavepoint);
-    }
-    send();
-    if (changedNothing(conn, sql)) return;
-    try {
-        write(conn, sql);
-    } catch (...) {
+    // Statement and journal row commit together or not at all; on a cluster,
+    // a commit that lost to another server's (a deadlock) is sent again whole.
+    for (int n = 1;; ++n) {
+        conn.begin();
         try {
-            Busy busy(m_busy);
-            if (conn.inTransaction()) conn.exec(QStringLiteral("rollback to savepoint ") + kSavepoint);
-        } catch (const db::DbError&) {
-            // The server already ended the transaction (deadlock, lost connection).
+            send();
+            note(conn, sql);
+            conn.commit();
+            return;
+        } catch (const db::DbError& e) {
+            if (conn.inTransaction()) conn.rollback();
+            if (!e.isDeadlock() || n >= MaxAttempts) throw;
+        } catch (...) {
+            if (conn.inTransaction()) conn.rollback();
+            throw;
         }
-        throw;
+        db::pauseAfterClash(n);
     }
 }

@@ -9,12 +9,15 @@
 // origin, the statement text followed by CR LF).
 //
 // Exactly once: a statement is examined when it is sent and journaled only if
-// it took effect. Inside a transaction the journal row goes into the same
-// transaction right after the statement (a rollback removes both); outside one,
-// the statement and its row are wrapped in a short transaction of their own. If
-// the journal row cannot be stored the statement is undone and the error is
-// raised, so no write is left unjournaled. The journal's own statements are not
-// journaled.
+// it took effect. Its journal row goes into the same transaction as the
+// statement (a rollback removes both); outside a transaction, the statement
+// and its row are wrapped in a short transaction of their own. The rows of a
+// transaction are kept until its commit and written then, in the order the
+// statements were sent, with consecutive ids taken at once (one statement for
+// the ids, one for the rows, instead of three per write). If they cannot be
+// stored the whole transaction is rolled back and the error is raised from the
+// commit, so no write is left unjournaled. The journal's own statements are
+// not journaled.
 //
 // A delete that found no row to delete changed nothing and is not journaled.
 //
@@ -31,8 +34,8 @@
 // without the turn row, the other nodes of a cluster) is covered by
 // recomputing an id taken meanwhile (db::retryOnDuplicateKey).
 //
-// The journal rows are also how a lost reply to COMMIT is settled: each row
-// written becomes a landing check of its transaction (Connection::addLandingCheck).
+// The journal rows are also how a lost reply to COMMIT is settled: the rows
+// written become landing checks of their transaction (Connection::addLandingCheck).
 //
 // One Journal watches one connection: conn.setHook(&journal).
 class Journal : public db::StatementHook {
@@ -48,7 +51,14 @@ public:
     // Longest wait for another workstation's write unit to end.
     static constexpr int TurnWaitSeconds = 15;
 
+    // Journal text sent in one statement at most (the server's packet limit is far above).
+    static constexpr int MaxRowsBytes = 512 * 1024;
+
 private:
-    void write(db::Connection& conn, const QString& sql);
+    void note(db::Connection& conn, const QString& sql);
+    void write(db::Connection& conn);
+    void writeRows(db::Connection& conn, const QStringList& texts);
     bool m_busy = false;     // the journal's own statements are passing
+    QStringList m_pending;   // the open transaction's journal texts, in order
+    int m_nextId = 0;        // the journal's next id read with the turn (0: unknown)
 };

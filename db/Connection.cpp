@@ -269,6 +269,7 @@ void Connection::close()
     if (m_inTransaction) {
         m_inTransaction = false;
         m_landingChecks.clear();
+        m_commitWork.clear();
         endTransaction(false);
     }
 }
@@ -284,6 +285,7 @@ void Connection::markLost()
     if (m_inTransaction) {
         m_inTransaction = false;
         m_landingChecks.clear();
+        m_commitWork.clear();
         endTransaction(false);
     }
 }
@@ -376,6 +378,7 @@ void Connection::begin()
     sendRaw("START TRANSACTION");
     m_inTransaction = true;
     m_landingChecks.clear();
+    m_commitWork.clear();
     if (m_hook) {
         m_hook->transactionBegun(*this);
         // The hook's own statements may have found the connection gone.
@@ -387,6 +390,19 @@ void Connection::begin()
 void Connection::commit()
 {
     if (!m_inTransaction) return;
+    while (!m_commitWork.empty()) {
+        std::vector<std::function<void()>> work;
+        work.swap(m_commitWork);
+        try {
+            for (const auto& fn : work)
+                if (m_inTransaction) fn();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        if (!m_inTransaction)   // the work's statements found the connection gone
+            throw DbError(2013, QStringLiteral("A conexão com o servidor foi perdida."), QStringLiteral("COMMIT"));
+    }
     m_inTransaction = false;
     std::vector<std::function<bool(Connection&)>> checks;
     checks.swap(m_landingChecks);
@@ -429,6 +445,7 @@ void Connection::rollback()
     if (!m_inTransaction) return;
     m_inTransaction = false;
     m_landingChecks.clear();
+    m_commitWork.clear();
     if (m_mysql) mysql_real_query(m_mysql, "ROLLBACK", 8);
     endTransaction(false);
 }
@@ -436,6 +453,11 @@ void Connection::rollback()
 void Connection::addLandingCheck(std::function<bool(Connection& fresh)> check)
 {
     if (m_inTransaction && check) m_landingChecks.push_back(std::move(check));
+}
+
+void Connection::beforeCommit(std::function<void()> fn)
+{
+    if (m_inTransaction && fn) m_commitWork.push_back(std::move(fn));
 }
 
 void Connection::onTransactionEnd(std::function<void(bool committed)> fn)

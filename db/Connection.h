@@ -147,6 +147,11 @@ public:
     // code CR_SERVER_LOST (nothing was stored); otherwise, or when there is no
     // check or no way back to the server, it throws DbError::CommitUnknown.
     void addLandingCheck(std::function<bool(Connection& fresh)> check);
+    // For the open transaction: fn runs when commit() is called, before COMMIT
+    // is sent, in the order added; it may send statements of the transaction
+    // (and add more such work). If it throws, the transaction is rolled back
+    // and the error goes up from commit(). Forgotten when the transaction ends.
+    void beforeCommit(std::function<void()> fn);
 
     // The hook sees every statement of exec()/select(); none by default.
     void setHook(StatementHook* hook) { m_hook = hook; }
@@ -179,6 +184,7 @@ private:
     unsigned long m_lostSession = 0;   // server id of the session lost, until the next open ends it
     std::vector<std::function<void(bool)>> m_txnListeners;
     std::vector<std::function<bool(Connection&)>> m_landingChecks;
+    std::vector<std::function<void()>> m_commitWork;
 };
 
 } // namespace db

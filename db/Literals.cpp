@@ -81,4 +81,64 @@ QString sqlNumber(double d)
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
+namespace {
+
+bool isLikeCharacter(QChar c)
+{
+    return c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\');
+}
+
+QString likeOf(const QString& pattern, bool escaped)
+{
+    QString s = QStringLiteral(" LIKE ") + Q(pattern);
+    // The backslash is LIKE's escape character only when the server treats it
+    // as one; naming it makes the pattern mean the same in every SQL mode.
+    if (escaped) s += QStringLiteral(" ESCAPE ") + Q(QStringLiteral("\\"));
+    return s;
+}
+
+} // namespace
+
+QString containsPattern(const QString& text, bool* escaped)
+{
+    // Blanks are the wildcard the counter types between words.
+    QString out = QStringLiteral("%");
+    bool esc = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' ')) {
+            out += QLatin1Char('%');
+            continue;
+        }
+        if (isLikeCharacter(c)) {
+            out += QLatin1Char('\\');
+            esc = true;
+        }
+        out += c;
+    }
+    out += QLatin1Char('%');
+    if (escaped) *escaped = esc;
+    return out;
+}
+
+QString likeContains(const QString& text)
+{
+    bool esc = false;
+    const QString p = containsPattern(text, &esc);
+    return likeOf(p, esc);
+}
+
+QString likeBeginsWith(const QString& text)
+{
+    QString p;
+    bool esc = false;
+    for (QChar c : text) {
+        if (isLikeCharacter(c)) {
+            p += QLatin1Char('\\');
+            esc = true;
+        }
+        p += c;
+    }
+    return likeOf(p + QLatin1Char('%'), esc);
+}
+
 } // namespace db

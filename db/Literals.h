@@ -30,6 +30,19 @@ QString Q(const QVariant& v);          // by the variant's type; NULL when null
 // Unquoted forms, for the few statements that write numbers bare.
 QString sqlNumber(double d);
 
+// LIKE operands built from typed text, in which the LIKE characters typed
+// (%, _ and \) match themselves. The backslash escapes them, and is named in an
+// ESCAPE clause whenever it is used, so the pattern means the same in every
+// SQL mode.
+//
+// "Contains these words in this order": blanks become "%", the whole wrapped
+// in "%". Sets *escaped when a typed character had to be escaped.
+QString containsPattern(const QString& text, bool* escaped = nullptr);
+// " LIKE <pattern>" (with its ESCAPE clause when needed) for containsPattern.
+QString likeContains(const QString& text);
+// " LIKE <pattern>" for "begins with this text", taken literally.
+QString likeBeginsWith(const QString& text);
+
 } // namespace db
 
 using db::Q;

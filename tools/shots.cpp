@@ -272,20 +272,10 @@ void addMenuScreen(QAction* action)
         add(QStringLiteral("voucher items"), 300, [] {
             typeInto(fFicha->JvDBComboEdit1, QStringLiteral("800262808671001"));
             fFicha->BuscaCliente();
-            fFicha->AbreParceiro(10, 102, 8, 0);
-            for (int agenda : {102, 104}) {
-                fFicha->cdsICad.append();
-                fFicha->cdsICad.setValue(QStringLiteral("agenda"), agenda);
-                fFicha->cdsICad.setValue(QStringLiteral("parceiro"), 10);
-                fFicha->cdsICad.setValue(QStringLiteral("medico"), 8);
-                fFicha->cdsICad.setValue(QStringLiteral("medico2"), 0);
-                fFicha->cdsICad.setValue(QStringLiteral("servico"), 1108);
-                fFicha->cdsICad.setValue(QStringLiteral("valor"), db::Currency::fromCents(11000));
-                fFicha->cdsICad.setValue(QStringLiteral("comissao"), db::Currency::fromCents(4150));
-                fFicha->cdsICad.setValue(QStringLiteral("total"), db::Currency::fromCents(15150));
-                fFicha->cdsICad.post();
-            }
-            fFicha->TotalizaItens();
+            for (int agenda : {102, 104})
+                fFicha->AcrescentaItem({.agenda = agenda, .parceiro = 10, .medico = 8, .servico = 1108,
+                                        .valor = db::Currency::fromCents(11000), .comissao = db::Currency::fromCents(4150),
+                                        .total = db::Currency::fromCents(15150)});
             fFicha->DBMemo1->setFocus();
             QTest::keyClicks(fFicha->DBMemo1, QStringLiteral("COMPARECER 15 MINUTOS ANTES. TRAZER EXAMES ANTERIORES."));
         });

@@ -132,20 +132,10 @@ QString voucher(const QString& carteira)
     type(fFicha->JvDBComboEdit1, carteira);
     check(fFicha->BuscaCliente(), QStringLiteral("client found by the voucher window"));
     // Two consultations of one physician, as the scheduling window hands them over.
-    fFicha->AbreParceiro(10, 102, 8, 0);
-    for (int agenda : {102, 104}) {
-        fFicha->cdsICad.append();
-        fFicha->cdsICad.setValue(QStringLiteral("agenda"), agenda);
-        fFicha->cdsICad.setValue(QStringLiteral("parceiro"), 10);
-        fFicha->cdsICad.setValue(QStringLiteral("medico"), 8);
-        fFicha->cdsICad.setValue(QStringLiteral("medico2"), 0);
-        fFicha->cdsICad.setValue(QStringLiteral("servico"), 1108);
-        fFicha->cdsICad.setValue(QStringLiteral("valor"), db::Currency::fromCents(11000));
-        fFicha->cdsICad.setValue(QStringLiteral("comissao"), db::Currency::fromCents(4150));
-        fFicha->cdsICad.setValue(QStringLiteral("total"), db::Currency::fromCents(15150));
-        fFicha->cdsICad.post();
-    }
-    fFicha->TotalizaItens();
+    for (int agenda : {102, 104})
+        fFicha->AcrescentaItem({.agenda = agenda, .parceiro = 10, .medico = 8, .servico = 1108,
+                                .valor = db::Currency::fromCents(11000), .comissao = db::Currency::fromCents(4150),
+                                .total = db::Currency::fromCents(15150)});
     type(fFicha->DBMemo1, QStringLiteral("TRAZER EXAMES ANTERIORES. AÇÚCAR NO SANGUE: JEJUM."));
     grab(QStringLiteral("voucher.png"));
 

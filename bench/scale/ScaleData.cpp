@@ -63,8 +63,9 @@ private:
 
 struct Name { const char* text; double weight; char sex; };
 
-// Frequent first names of the counter's clients; RUBENS is the rare name the
-// counter searches for (about 0.16 % of the clients).
+// Frequent first names of the counter's clients; RUBENS is a name the counter
+// searches for (about 0.16 % of the clients, 4 000 at two million), TEODORICO
+// a rare one (a few in 200 000, tens at two million).
 const Name FirstNames[] = {
     {"MARIA", 9.0, 'F'}, {"JOSE", 6.0, 'M'}, {"ANA", 4.5, 'F'}, {"JOAO", 3.5, 'M'}, {"ANTONIO", 3.0, 'M'},
     {"FRANCISCO", 2.6, 'M'}, {"CARLOS", 2.2, 'M'}, {"PAULO", 2.0, 'M'}, {"PEDRO", 1.8, 'M'}, {"LUCAS", 1.7, 'M'},
@@ -81,6 +82,7 @@ const Name FirstNames[] = {
     {"ROBERTO", 0.4, 'M'}, {"ALEXANDRE", 0.4, 'M'}, {"ANDRE", 0.5, 'M'}, {"THIAGO", 0.5, 'M'}, {"MATHEUS", 0.5, 'M'},
     {"GUSTAVO", 0.4, 'M'}, {"LEONARDO", 0.4, 'M'}, {"VINICIUS", 0.3, 'M'}, {"WELLINGTON", 0.2, 'M'}, {"RUBENS", 0.16, 'M'},
     {"DJALMA", 0.03, 'M'}, {"EUGENIA", 0.05, 'F'}, {"IOLANDA", 0.05, 'F'}, {"WALDEMAR", 0.05, 'M'},
+    {"TEODORICO", 0.0012, 'M'},
 };
 
 const Name Surnames[] = {

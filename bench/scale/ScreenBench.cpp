@@ -4,6 +4,7 @@
 #include "core/dCon.h"
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
+#include "screens/clients/ClienteSql.h"
 #include "screens/clients/uCliente.h"
 #include "screens/clinic/uCliCaso.h"
 #include "screens/clinic/uFicInternamento.h"
@@ -162,9 +163,9 @@ qint64 count(db::Connection& c, const QString& sql) { return c.scalar(sql).toLon
 
 // A voucher for the client of the card on the next free future slots (two when
 // the partner has them) at an address of the bench company, paid in cash.
-EmissaoFicha::Pedido voucherNosProximosHorarios(db::Connection& c, const QString& carteira)
+Ficha::Voucher voucherNosProximosHorarios(db::Connection& c, const QString& carteira)
 {
-    EmissaoFicha::Pedido p;
+    Ficha::Voucher p;
     p.empresa = BenchCompany;
     p.usuario = BenchUser;
     p.carteira = carteira;
@@ -185,7 +186,7 @@ EmissaoFicha::Pedido voucherNosProximosHorarios(db::Connection& c, const QString
     auto rs = c.select(livres.arg(QStringLiteral("and a.parceiro = %1 and a.medico = %2").arg(p.parceiro).arg(medico),
                                   QStringLiteral("2")));
     while (rs->next()) {
-        EmissaoFicha::Item it;
+        Ficha::Item it;
         it.agenda = rs->value(0).toInt();
         it.parceiro = p.parceiro;
         it.medico = medico;
@@ -198,15 +199,25 @@ EmissaoFicha::Pedido voucherNosProximosHorarios(db::Connection& c, const QString
         p.total += it.total;
         p.itens << it;
     }
-    p.pagamentos << EmissaoFicha::LinhaPagamento{1, p.total};
+    p.pagamentos << Pagamento::Linha{1, p.total};
     return p;
 }
 
 } // namespace
 
+void rareWords(db::Connection& conn, SearchWords& w)
+{
+    const QString nome = conn.scalar(QStringLiteral("select c.nome from (") + ClienteSql::clientesComPalavra(w.rare)
+                                     + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa "
+                                                      "where c.nome like '% %' order by c.id limit 1")).toString();
+    const QString ultima = nome.section(QLatin1Char(' '), -1);
+    if (!ultima.isEmpty() && ultima != w.rare) w.rareTwo = w.rare + QLatin1Char(' ') + ultima;
+}
+
 SearchWords chooseWords(db::Connection& conn)
 {
     SearchWords w;
+    rareWords(conn, w);
     // The first name whose '%...%' search comes closest to 5 000 rows.
     qint64 best = -1;
     for (const char* name : {"FRANCISCO", "ANTONIO", "CARLOS", "PAULO", "JOAO", "ANA"}) {
@@ -282,7 +293,7 @@ std::vector<Step> steps(const SearchWords& w)
 
     // Completing a voucher: two free slots of one partner booked, paid in cash,
     // journaled; the next two free slots each run.
-    auto pedido = std::make_shared<EmissaoFicha::Pedido>();
+    auto pedido = std::make_shared<Ficha::Voucher>();
     t.push_back({"fPagFicha", "emissão do voucher", Goal::Each20,
                  [pedido, w] { *pedido = voucherNosProximosHorarios(dmCon->SQLConexao, w.card); },
                  [pedido] {

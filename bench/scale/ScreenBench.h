@@ -33,8 +33,9 @@ struct Step {
 
 // Words the searches use, chosen from the data at hand.
 struct SearchWords {
-    QString rare = QStringLiteral("RUBENS");            // a rare first name
-    QString rareTwo = QStringLiteral("RUBENS SILVA");   // two words, few rows
+    QString rare = QStringLiteral("TEODORICO");         // a rare first name (tens at two million clients)
+    QString rareTwo = QStringLiteral("RUBENS SILVA");   // two words, few rows (see rareWords)
+    QString medium = QStringLiteral("RUBENS");          // about 0.2 % of the clients
     QString wide = QStringLiteral("MARIA");             // thousands of rows
     QString fiveThousand = QStringLiteral("FRANCISCO"); // about 5 000 rows
     QString card;                                       // an existing card number
@@ -46,6 +47,9 @@ struct SearchWords {
 };
 // Looks the words up in the database of dmCon's main connection (a few counts).
 SearchWords chooseWords(db::Connection& conn);
+// The two-word rare search: the rare name and the last word of the name of a
+// client who has it (RUBENS SILVA when nobody has). Counts through the index.
+void rareWords(db::Connection& conn, SearchWords& w);
 
 // The screens' actions. dmCon must be connected as the bench user.
 std::vector<Step> steps(const SearchWords& w);

@@ -102,11 +102,11 @@ std::optional<Recusa> Verifica(const QList<Linha>& linhas, const QString& observ
 {
     for (int i = 0; i < linhas.size(); ++i)
         if (!linhas[i].contado)
-            return Recusa{QStringLiteral("Informe o valor contado de %1.").arg(linhas[i].nome), Recusa::Foco::Contado, i};
+            return Recusa{QStringLiteral("Informe o valor contado de %1.").arg(linhas[i].nome), Campo::Contado, i};
     for (int i = 0; i < linhas.size(); ++i)
         if (*linhas[i].contado < db::Currency())
             return Recusa{QStringLiteral("O valor contado de %1 não pode ser negativo.").arg(linhas[i].nome),
-                          Recusa::Foco::Contado, i};
+                          Campo::Contado, i};
     if (ExigeObservacao(linhas, tolerancia) && observacao.trimmed().isEmpty()) {
         const db::Currency d = DiferencaTotal(linhas);
         return Recusa{QStringLiteral("A diferença total de %1 (%2) ultrapassa a tolerância de %3.\n"
@@ -114,7 +114,7 @@ std::optional<Recusa> Verifica(const QList<Linha>& linhas, const QString& observ
                           .arg(Caixa::FormataMoeda(d < db::Currency() ? -d : d),
                                d < db::Currency() ? QStringLiteral("falta") : QStringLiteral("sobra"),
                                Caixa::FormataMoeda(tolerancia)),
-                      Recusa::Foco::Observacao};
+                      Campo::Observacao};
     }
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "db/Connection.h"
 #include "db/Currency.h"
 
@@ -58,13 +59,10 @@ db::Currency Tolerancia(const QString& textoConfigurado);
 // Whether the total difference asks for a remark: beyond the tolerance either way.
 bool ExigeObservacao(const QList<Linha>& linhas, db::Currency tolerancia);
 
-// Why the closing cannot go on, and where the cursor goes.
-struct Recusa {
-    enum class Foco { Contado, Observacao };
-    QString mensagem;
-    Foco foco = Foco::Contado;
-    int linha = -1;          // the line whose count is wanted
-};
+// Why the closing cannot go on, and where the cursor goes: the count of a
+// line (linha) or the remark.
+enum class Campo { Nenhum, Contado, Observacao };
+using Recusa = Tela::Recusa<Campo>;
 // The checks before the closing's confirmation, in order: every line counted,
 // no negative count, the remark when the difference is beyond the tolerance.
 std::optional<Recusa> Verifica(const QList<Linha>& linhas, const QString& observacao, db::Currency tolerancia);

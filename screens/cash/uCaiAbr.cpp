@@ -340,8 +340,8 @@ void TfCaiAbr::btFecharClick()
         const QList<Contagem::Linha> linhas = grContagem->linhas();
         if (auto recusa = Contagem::Verifica(linhas, JvMemo1->toPlainText(), toleranciaConfigurada())) {
             Dialogs::info(recusa->mensagem);
-            focusAgain(recusa->foco == Contagem::Recusa::Foco::Observacao
-                           ? static_cast<QWidget*>(JvMemo1) : grContagem->contado(recusa->linha));
+            focusAgain(Tela::WidgetDo(recusa->foco, {{Contagem::Campo::Observacao, JvMemo1}},
+                                      grContagem->contado(recusa->linha)));
             return;
         }
         if (!Dialogs::confirm(QStringLiteral("Deseja Fechar o Caixa?"), false)) return;

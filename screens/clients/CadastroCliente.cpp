@@ -124,6 +124,22 @@ std::optional<Recusa> Verifica(const Pedido& p)
     return std::nullopt;
 }
 
+std::optional<Recusa> VerificaEndereco(const Linha& e)
+{
+    static const struct {
+        const char* coluna;
+        const char* mensagem;
+        Campo foco;
+    } exigidos[] = {{"logradouro", "Informe o Logradouro!", Campo::Logradouro},
+                    {"numero", "Informe o Número!", Campo::Numero},
+                    {"cidade", "Informe a Cidade!", Campo::Cidade},
+                    {"uf", "Informe a UF!", Campo::Uf}};
+    for (const auto& x : exigidos)
+        if (e.valor(QString::fromLatin1(x.coluna)).toString().trimmed().isEmpty())
+            return Recusa{QString::fromUtf8(x.mensagem), x.foco};
+    return std::nullopt;
+}
+
 std::variant<Recusa, Salvo> Salva(db::Connection& conn, const Pedido& p)
 {
     if (auto r = Verifica(p)) return *r;

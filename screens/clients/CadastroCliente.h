@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "db/RowStatements.h"
 
 #include <QDateTime>
@@ -18,11 +19,8 @@ class RowSet;
 // undone and done again with fresh numbers.
 namespace CadastroCliente {
 
-enum class Campo { Nenhum, Nome, Telefone, Nascimento };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+enum class Campo { Nenhum, Nome, Telefone, Nascimento, Logradouro, Numero, Cidade, Uf };
+using Recusa = Tela::Recusa<Campo>;
 
 // A row as the window holds it: every written column in field order, and for a
 // stored row the values as read (the statement sets only what differs).
@@ -49,6 +47,8 @@ struct Salvo {
 
 // The refusals, in this order: no name, no telephone, no birth date.
 std::optional<Recusa> Verifica(const Pedido& p);
+// An address before it joins the grid: no street, no number, no city, no state.
+std::optional<Recusa> VerificaEndereco(const Linha& endereco);
 
 // Verifica, then the writes in one transaction: a new client gets the next id
 // of the company, the initial password, a card number and the server's time; a

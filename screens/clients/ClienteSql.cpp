@@ -100,73 +100,11 @@ QString abertura()
     return base() + QStringLiteral(" where excluido = '0' order by dthcadastro desc limit 100");
 }
 
-QString padraoContem(const QString& text, bool* escaped)
-{
-    // Blanks are the wildcard the counter types between words; the LIKE
-    // characters the user typed are escaped so that they match themselves.
-    QString out = QStringLiteral("%");
-    bool esc = false;
-    for (QChar c : text) {
-        if (c == QLatin1Char(' ')) {
-            out += QLatin1Char('%');
-        } else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) {
-            out += QLatin1Char('\\');
-            out += c;
-            esc = true;
-        } else {
-            out += c;
-        }
-    }
-    out += QLatin1Char('%');
-    if (escaped) *escaped = esc;
-    return out;
-}
-
-namespace {
-QString likeOf(const QString& pattern, bool escaped)
-{
-    QString s = QStringLiteral(" LIKE ") + Q(pattern);
-    // The backslash is LIKE's escape character only when the server treats it
-    // as one; naming it makes the pattern mean the same in every SQL mode.
-    if (escaped) s += QStringLiteral(" ESCAPE ") + Q(QStringLiteral("\\"));
-    return s;
-}
-
-QString prefixo(const QString& text, bool* escaped)
-{
-    QString out;
-    bool esc = false;
-    for (QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) {
-            out += QLatin1Char('\\');
-            esc = true;
-        }
-        out += c;
-    }
-    *escaped = esc;
-    return out + QLatin1Char('%');
-}
-}
-
-QString likeContem(const QString& text)
-{
-    bool esc = false;
-    const QString p = padraoContem(text, &esc);
-    return likeOf(p, esc);
-}
-
-QString likeComeca(const QString& text)
-{
-    bool esc = false;
-    const QString p = prefixo(text, &esc);
-    return likeOf(p, esc);
-}
-
 QString condicaoPesquisa(const QString& nome, const QString& cpf, const QString& carteira, int sexo)
 {
     QString whe = QStringLiteral(" where excluido = 0 ");
-    if (!nome.trimmed().isEmpty()) whe += QStringLiteral(" and") + QStringLiteral(" nome") + likeContem(nome);
-    if (!cpf.trimmed().isEmpty()) whe += QStringLiteral(" and") + QStringLiteral(" cpf") + likeComeca(cpf);
+    if (!nome.trimmed().isEmpty()) whe += QStringLiteral(" and") + QStringLiteral(" nome") + db::likeContains(nome);
+    if (!cpf.trimmed().isEmpty()) whe += QStringLiteral(" and") + QStringLiteral(" cpf") + db::likeBeginsWith(cpf);
     if (!carteira.trimmed().isEmpty()) {
         QString c = carteira;
         c.remove(QLatin1Char(' '));
@@ -186,6 +124,15 @@ QString palavraIndexada(const QString& nome)
     return melhor.toUcs4().size() >= 3 ? melhor : QString();
 }
 
+QString clientesComPalavra(const QString& palavra)
+{
+    const QList<uint> letras = palavra.toUcs4();
+    return QStringLiteral("select distinct cp.id, cp.empresa from palavra_trigrama pt join cliente_palavra cp "
+                          "on cp.palavra = pt.palavra where pt.trigrama = ")
+           + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
+           + QStringLiteral(" and pt.palavra") + db::likeContains(palavra);
+}
+
 QString pesquisa(const QString& condicao, const QString& nome)
 {
     if (nome.trimmed().isEmpty()) return base() + condicao + QStringLiteral(" order by nome ");
@@ -197,16 +144,34 @@ QString pesquisa(const QString& condicao, const QString& nome)
     const QString palavra = palavraIndexada(nome);
     QString achados;
     if (palavra.isEmpty()) {
-        achados = QStringLiteral("select id, empresa from cliente where nome") + likeContem(nome);
+        achados = QStringLiteral("select id, empresa from cliente where nome") + db::likeContains(nome);
     } else {
-        const QList<uint> letras = palavra.toUcs4();
-        achados = QStringLiteral("select distinct cp.id, cp.empresa from palavra_trigrama pt join cliente_palavra cp "
-                                 "on cp.palavra = pt.palavra where pt.trigrama = ")
-                  + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
-                  + QStringLiteral(" and pt.palavra") + likeContem(palavra);
+        achados = clientesComPalavra(palavra);
     }
     // The condition's columns are the client's: the derived table has id and empresa only.
     return QStringLiteral("select c.* from (") + achados
+           + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa ") + condicao
+           + QStringLiteral(" order by c.nome, c.id, c.empresa ");
+}
+
+QString contagemLimitada(const QString& nome, int limite)
+{
+    const QString palavra = palavraIndexada(nome);
+    if (palavra.isEmpty()) return {};
+    const QList<uint> letras = palavra.toUcs4();
+    return QStringLiteral("select count(*) from (select 1 from palavra_trigrama pt join cliente_palavra cp "
+                          "on cp.palavra = pt.palavra where pt.trigrama = ")
+           + Q(QString::fromUcs4(reinterpret_cast<const char32_t*>(letras.constData()), 3))
+           + QStringLiteral(" and pt.palavra") + db::likeContains(palavra) + QStringLiteral(" limit ")
+           + QString::number(limite) + QStringLiteral(") x");
+}
+
+QString pesquisaEmOrdemDeNome(const QString& condicao, const QString& nome, int limite)
+{
+    // The names' index read alone (it holds the name, id and company), tested
+    // by the typed words; only the clients it yields are read whole.
+    return QStringLiteral("select c.* from (select id, empresa from cliente force index (ix_cliente_nome) where nome")
+           + db::likeContains(nome) + QStringLiteral(" order by nome, id, empresa limit ") + QString::number(limite)
            + QStringLiteral(") n join cliente c on c.id = n.id and c.empresa = n.empresa ") + condicao
            + QStringLiteral(" order by c.nome, c.id, c.empresa ");
 }

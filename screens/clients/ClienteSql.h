@@ -38,6 +38,22 @@ QString pesquisa(const QString& condicao, const QString& nome = {});
 // The typed word the index looks up: the longest, when it has three letters or
 // more; empty when no typed word has.
 QString palavraIndexada(const QString& nome);
+// "select distinct cp.id, cp.empresa ...": through the name search index, every
+// client with a word of its name containing palavra (three letters or more,
+// taken literally), under the names' collation.
+QString clientesComPalavra(const QString& palavra);
+
+// A name typed that many clients hold is better shown by walking the names in
+// their order until a screenful matched than by finding every match first.
+// contagemLimitada: "select count(*) ...", the index entries of the longest
+// typed word, counted up to limite (empty when no word is indexed);
+// pesquisaEmOrdemDeNome: the first `limite` clients whose name holds the
+// typed words, walking the names' index, then those of them the condition
+// (made with the same name) keeps, in the order pesquisa gives (name, id,
+// company): the first rows of pesquisa's answer, maybe fewer than limite.
+constexpr int NomeComum = 10000;
+QString contagemLimitada(const QString& nome, int limite = NomeComum);
+QString pesquisaEmOrdemDeNome(const QString& condicao, const QString& nome, int limite);
 
 // The condition of the card printouts.
 QString condicaoCarteira(const QString& carteira);
@@ -52,14 +68,5 @@ QString cpfDuplicado(const QString& cpf, const QVariant& id, const QVariant& emp
 QString enderecos();
 void declaraEnderecos(db::RowSet& rs);
 QVector<ui::GridColumn> colunasEnderecos();
-
-// The LIKE operand for "contains these words in this order": blanks become "%".
-// Sets *escaped when a typed character had to be escaped (the caller then
-// names the escape character).
-QString padraoContem(const QString& text, bool* escaped = nullptr);
-// " LIKE <pattern>" with its ESCAPE clause when one is needed.
-QString likeContem(const QString& text);
-// " LIKE <pattern>" for "begins with this text", taken literally.
-QString likeComeca(const QString& text);
 
 } // namespace ClienteSql

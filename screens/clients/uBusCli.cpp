@@ -1,9 +1,14 @@
 #include "screens/clients/uBusCli.h"
 
 #include "core/dCon.h"
+#include "ui/ScreenRegistry.h"
 
 #include <QAction>
 #include <QPushButton>
+
+// Other folders open it by name (AbreTelaModal("fBusCli")), a fresh one each time.
+static const bool registrado =
+    RegistraTela(QStringLiteral("fBusCli"), QString(), {}, {}, [] { return AbreFormModal<TfBusCli>(); });
 
 TfBusCli::TfBusCli(QWidget* parent) : TfCliente(parent)
 {

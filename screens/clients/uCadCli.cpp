@@ -37,21 +37,6 @@ static const bool registrado = RegistraTela("fCadCli", fCadCli);
 
 namespace {
 
-using BotoesItem::botao;
-
-QLabel* rotulo(const QString& text, QWidget* buddy, QWidget* parent, bool primeiro = false)
-{
-    // Air between one line of fields and the labels of the next.
-    return ui::buddyLabel(text, buddy, parent, !primeiro);
-}
-
-QLineEdit* edit(const char* name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 QString digitos(const QString& text)
 {
     QString out;
@@ -69,7 +54,7 @@ const QStringList& TfCadCli::UFs()
     return ufs;
 }
 
-TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
+TfCadCli::TfCadCli(QWidget* parent) : TfCadPadrao(parent)
 {
     setObjectName(QStringLiteral("fCadCli"));
     setWindowTitle(QStringLiteral("Cliente"));
@@ -77,40 +62,34 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
 
     // ---- client
     auto* gbCliente = new QGroupBox(QStringLiteral("Dados do Cliente"), this);
-    auto* gc = new QGridLayout(gbCliente);
+    auto* gc = grade(gbCliente);
     gc->setContentsMargins(10, 8, 10, 10);
-    gc->setHorizontalSpacing(12);
-    gc->setVerticalSpacing(2);
 
-    DBEdit1 = edit("DBEdit1", gbCliente);
-    DBEdit2 = edit("DBEdit2", gbCliente);
+    DBEdit1 = campo("DBEdit1");
+    DBEdit2 = campo("DBEdit2");
     JvDBDateEdit1 = new ui::DateEdit(gbCliente);
     JvDBDateEdit1->setObjectName(QStringLiteral("JvDBDateEdit1"));
-    DBRadioGroup1 = new ui::RadioGroup(QStringLiteral("Sexo"), gbCliente);
-    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
-    DBRadioGroup1->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")},
-                            {QStringLiteral("M"), QStringLiteral("F")});
-    DBRadioGroup1->setColumns(2);
-    DBEdit3 = edit("DBEdit3", gbCliente);
-    DBEdit4 = edit("DBEdit4", gbCliente);
-    DBEdit6 = edit("DBEdit6", gbCliente);
-    DBEdit7 = edit("DBEdit7", gbCliente);
+    DBRadioGroup1 = grupoSexo(gbCliente);
+    DBEdit3 = campo("DBEdit3");
+    DBEdit4 = campo("DBEdit4");
+    DBEdit6 = campo("DBEdit6");
+    DBEdit7 = campo("DBEdit7");
     DBEdit2->setFixedWidth(130);
     JvDBDateEdit1->setFixedWidth(120);
 
-    gc->addWidget(rotulo(QStringLiteral("Nome"), DBEdit1, gbCliente, true), 0, 0, 1, 3);
-    gc->addWidget(rotulo(QStringLiteral("CPF"), DBEdit2, gbCliente, true), 0, 3);
+    gc->addWidget(rotulo(QStringLiteral("Nome"), DBEdit1, true), 0, 0, 1, 3);
+    gc->addWidget(rotulo(QStringLiteral("CPF"), DBEdit2, true), 0, 3);
     gc->addWidget(DBEdit1, 1, 0, 1, 3);
     gc->addWidget(DBEdit2, 1, 3);
-    gc->addWidget(rotulo(QStringLiteral("Data Nascimento"), JvDBDateEdit1, gbCliente), 2, 0);
+    gc->addWidget(rotulo(QStringLiteral("Data Nascimento"), JvDBDateEdit1), 2, 0);
     gc->addWidget(DBRadioGroup1, 2, 1, 2, 1);
-    gc->addWidget(rotulo(QStringLiteral("Telefone"), DBEdit4, gbCliente), 2, 2);
-    gc->addWidget(rotulo(QStringLiteral("Email"), DBEdit3, gbCliente), 2, 3);
+    gc->addWidget(rotulo(QStringLiteral("Telefone"), DBEdit4), 2, 2);
+    gc->addWidget(rotulo(QStringLiteral("Email"), DBEdit3), 2, 3);
     gc->addWidget(JvDBDateEdit1, 3, 0);
     gc->addWidget(DBEdit4, 3, 2);
     gc->addWidget(DBEdit3, 3, 3);
-    gc->addWidget(rotulo(QStringLiteral("Nº Cartão SUS"), DBEdit6, gbCliente), 4, 0, 1, 2);
-    gc->addWidget(rotulo(QStringLiteral("Filiação Materna"), DBEdit7, gbCliente), 4, 2, 1, 2);
+    gc->addWidget(rotulo(QStringLiteral("Nº Cartão SUS"), DBEdit6), 4, 0, 1, 2);
+    gc->addWidget(rotulo(QStringLiteral("Filiação Materna"), DBEdit7), 4, 2, 1, 2);
     gc->addWidget(DBEdit6, 5, 0, 1, 2);
     gc->addWidget(DBEdit7, 5, 2, 1, 2);
     gc->setColumnStretch(0, 0);
@@ -128,37 +107,35 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     auto* ve = new QVBoxLayout(tsEndereco);
     ve->setContentsMargins(10, 8, 10, 10);
     ve->setSpacing(8);
-    auto* ge = new QGridLayout;
-    ge->setHorizontalSpacing(12);
-    ge->setVerticalSpacing(2);
-    DBEdit12 = edit("DBEdit12", tsEndereco);
-    DBEdit13 = edit("DBEdit13", tsEndereco);
-    DBEdit14 = edit("DBEdit14", tsEndereco);
-    DBEdit15 = edit("DBEdit15", tsEndereco);
-    DBEdit17 = edit("DBEdit17", tsEndereco);
-    DBEdit5 = edit("DBEdit5", tsEndereco);
+    auto* ge = grade();
+    DBEdit12 = campo("DBEdit12");
+    DBEdit13 = campo("DBEdit13");
+    DBEdit14 = campo("DBEdit14");
+    DBEdit15 = campo("DBEdit15");
+    DBEdit17 = campo("DBEdit17");
+    DBEdit5 = campo("DBEdit5");
     DBComboBox1 = new QComboBox(tsEndereco);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
     DBComboBox1->addItems(UFs());
     DBComboBox1->setMaxVisibleItems(14);
-    DBEdit23 = edit("DBEdit23", tsEndereco);
+    DBEdit23 = campo("DBEdit23");
     DBEdit23->setVisible(false);
     DBEdit12->setFixedWidth(100);
     DBEdit14->setFixedWidth(90);
     DBComboBox1->setFixedWidth(70);
 
-    ge->addWidget(rotulo(QStringLiteral("CEP"), DBEdit12, tsEndereco, true), 0, 0);
-    ge->addWidget(rotulo(QStringLiteral("Logradouro"), DBEdit13, tsEndereco, true), 0, 1, 1, 2);
-    ge->addWidget(rotulo(QStringLiteral("Número"), DBEdit14, tsEndereco, true), 0, 3);
+    ge->addWidget(rotulo(QStringLiteral("CEP"), DBEdit12, true), 0, 0);
+    ge->addWidget(rotulo(QStringLiteral("Logradouro"), DBEdit13, true), 0, 1, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("Número"), DBEdit14, true), 0, 3);
     ge->addWidget(DBEdit12, 1, 0);
     ge->addWidget(DBEdit13, 1, 1, 1, 2);
     ge->addWidget(DBEdit14, 1, 3);
-    ge->addWidget(rotulo(QStringLiteral("Complemento"), DBEdit17, tsEndereco), 2, 0, 1, 2);
-    ge->addWidget(rotulo(QStringLiteral("Bairro"), DBEdit15, tsEndereco), 2, 2, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("Complemento"), DBEdit17), 2, 0, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("Bairro"), DBEdit15), 2, 2, 1, 2);
     ge->addWidget(DBEdit17, 3, 0, 1, 2);
     ge->addWidget(DBEdit15, 3, 2, 1, 2);
-    ge->addWidget(rotulo(QStringLiteral("Cidade"), DBEdit5, tsEndereco), 4, 0, 1, 2);
-    ge->addWidget(rotulo(QStringLiteral("UF"), DBComboBox1, tsEndereco), 4, 2);
+    ge->addWidget(rotulo(QStringLiteral("Cidade"), DBEdit5), 4, 0, 1, 2);
+    ge->addWidget(rotulo(QStringLiteral("UF"), DBComboBox1), 4, 2);
     ge->addWidget(DBEdit5, 5, 0, 1, 2);
     ge->addWidget(DBComboBox1, 5, 2, Qt::AlignLeft);
     ge->addWidget(DBEdit23, 5, 3);
@@ -166,7 +143,7 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     ge->setColumnStretch(2, 1);
     ve->addLayout(ge);
 
-    std::tie(btNEnde, btSEnde, btEEnde, btCEnde, btDEnde) = BotoesItem::monta(tsEndereco, ve, "Ende");
+    montaBotoesItem(tsEndereco, ve, "Ende", cdsEnde, DBEdit12, QStringLiteral("Excluir Endereço?"));
 
     JvDBGrid1 = new ui::DbGrid(tsEndereco);
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
@@ -174,9 +151,10 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     JvDBGrid1->setColumns(ClienteSql::colunasEnderecos());
     JvDBGrid1->setMinimumHeight(110);
     ve->addWidget(JvDBGrid1, 1);
+    defineGrade(JvDBGrid1, QLatin1String(ArquivoLayout));
 
     // ---- bottom: card number and the window's buttons
-    auto* hbBaixo = new QHBoxLayout;
+    auto* hbBaixo = linhaBotoes();
     auto* lbCarteira = new QLabel(QStringLiteral("Carteirinha: "), this);
     DBText1 = new QLabel(this);
     DBText1->setObjectName(QStringLiteral("DBText1"));
@@ -187,18 +165,12 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     forte.setPointSizeF(forte.pointSizeF() * 1.15);
     DBText1->setFont(forte);
     lbCarteira->setFont(forte);
-    btSalvar = botao("btSalvar", QStringLiteral("&Salvar"), QStyle::SP_DialogSaveButton, this);
-    btCancelar = botao("btCancelar", QStringLiteral("&Cancelar"), QStyle::SP_DialogCancelButton, this);
-    btSalvar->setMinimumSize(110, 32);
-    btCancelar->setMinimumSize(110, 32);
-    hbBaixo->addWidget(lbCarteira);
-    hbBaixo->addWidget(DBText1);
-    hbBaixo->addStretch(1);
-    hbBaixo->addWidget(btSalvar);
-    hbBaixo->addWidget(btCancelar);
+    // Enter on a focused button presses it, as on the address buttons.
+    for (QPushButton* b : {btSalvar, btCancelar}) b->setAutoDefault(true);
+    hbBaixo->insertWidget(0, lbCarteira);
+    hbBaixo->insertWidget(1, DBText1);
 
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(12, 12, 12, 12);
+    auto* main = corpo();
     main->setSpacing(10);
     main->addWidget(gbCliente);
     main->addWidget(pgEndereco, 1);
@@ -207,8 +179,8 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     // Typing order: the client, then the address, then the window's buttons.
     QWidget* ordem[] = {DBEdit1, DBEdit2, JvDBDateEdit1, DBRadioGroup1->buttons().value(0),
                         DBRadioGroup1->buttons().value(1), DBEdit4, DBEdit3, DBEdit6, DBEdit7,
-                        btNEnde, DBEdit12, DBEdit13, DBEdit14, DBEdit17, DBEdit15, DBEdit5, DBComboBox1,
-                        btSEnde, btEEnde, btCEnde, btDEnde, JvDBGrid1, btSalvar, btCancelar};
+                        btNItem, DBEdit12, DBEdit13, DBEdit14, DBEdit17, DBEdit15, DBEdit5, DBComboBox1,
+                        btSItem, btEItem, btCItem, btDItem, JvDBGrid1, btSalvar, btCancelar};
     for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     // ---- addresses row set
@@ -217,7 +189,6 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     ClienteSql::declaraEnderecos(cdsEnde);
     cdsEnde.onNewRecord = [this](db::RowSet&) { cdsEndeNewRecord(); };
     cdsEnde.onBeforePost = [this](db::RowSet&) { return cdsEndeBeforePost(); };
-    connect(&cdsEnde, &db::RowSet::stateChanged, this, [this] { guarded([this] { dsEndeStateChange(); }); });
 
     ui::EditOptions up;
     up.charCase = ui::CharCase::Upper;
@@ -232,17 +203,6 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     ui::bindComboBox(DBComboBox1, &cdsEnde, QStringLiteral("uf"));
     ui::bindLineEdit(DBEdit23, &cdsEnde, QStringLiteral("destinatario"), up);
 
-    auto liga = [this](QPushButton* b, void (TfCadCli::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { guarded([this, h] { (this->*h)(); }); });
-    };
-    liga(btNEnde, &TfCadCli::btNEndeClick);
-    liga(btSEnde, &TfCadCli::btSEndeClick);
-    liga(btEEnde, &TfCadCli::btEEndeClick);
-    liga(btCEnde, &TfCadCli::btCEndeClick);
-    liga(btDEnde, &TfCadCli::btDEndeClick);
-    liga(btSalvar, &TfCadCli::btSalvarClick);
-    liga(btCancelar, &TfCadCli::btCancelarClick);
-
     auto* saida = new ui::FieldExit(this, [this](QObject* campo) {
         if (!isVisible()) return;
         if (campo == DBEdit2) guarded([this] { DBEdit2Exit(); });
@@ -251,8 +211,7 @@ TfCadCli::TfCadCli(QWidget* parent) : Form(parent)
     saida->watch(DBEdit2);
     saida->watch(DBEdit12);
 
-    ligaCliente();
-    pControla();
+    religa();
 }
 
 TfCadCli::~TfCadCli()
@@ -261,42 +220,35 @@ TfCadCli::~TfCadCli()
     if (fCadCli == this) fCadCli = nullptr;
 }
 
-db::RowSet* TfCadCli::cdsCli() const
+TfPadCad* TfCadCli::listaAtual() const
 {
-    TfCliente* lista = vLista ? vLista.data() : fCliente;
-    return lista ? &lista->cdsCad : nullptr;
+    return vLista ? vLista.data() : fCliente;
 }
 
-// Binds the client editors to the list's row set (again when the list changed).
-void TfCadCli::ligaCliente()
+void TfCadCli::ligaCampos(db::RowSet* rows)
 {
-    db::RowSet* rows = cdsCli();
-    if (!m_ligacoes.rebind(rows) || !rows) return;
     ui::EditOptions up;
     up.charCase = ui::CharCase::Upper;
     ui::EditOptions cpf;
     cpf.mask = QStringLiteral("000.000.000-00");
     ui::EditOptions normal;
-    m_ligacoes << ui::bindLineEdit(DBEdit1, rows, QStringLiteral("nome"), up)
-               << ui::bindLineEdit(DBEdit2, rows, QStringLiteral("cpf"), cpf)
-               << ui::bindDateEdit(JvDBDateEdit1, rows, QStringLiteral("dtnasc"))
-               << ui::bindRadioGroup(DBRadioGroup1, rows, QStringLiteral("sexo"))
-               << ui::bindLineEdit(DBEdit3, rows, QStringLiteral("email"), normal)
-               << ui::bindLineEdit(DBEdit4, rows, QStringLiteral("telefone"), up)
-               << ui::bindLineEdit(DBEdit6, rows, QStringLiteral("cartaosus"), up)
-               << ui::bindLineEdit(DBEdit7, rows, QStringLiteral("filiacaomaterna"), up)
-               << ui::bindLabel(DBText1, rows, QStringLiteral("carteira"));
+    liga(ui::bindLineEdit(DBEdit1, rows, QStringLiteral("nome"), up));
+    liga(ui::bindLineEdit(DBEdit2, rows, QStringLiteral("cpf"), cpf));
+    liga(ui::bindDateEdit(JvDBDateEdit1, rows, QStringLiteral("dtnasc")));
+    liga(ui::bindRadioGroup(DBRadioGroup1, rows, QStringLiteral("sexo")));
+    liga(ui::bindLineEdit(DBEdit3, rows, QStringLiteral("email"), normal));
+    liga(ui::bindLineEdit(DBEdit4, rows, QStringLiteral("telefone"), up));
+    liga(ui::bindLineEdit(DBEdit6, rows, QStringLiteral("cartaosus"), up));
+    liga(ui::bindLineEdit(DBEdit7, rows, QStringLiteral("filiacaomaterna"), up));
+    liga(ui::bindLabel(DBText1, rows, QStringLiteral("carteira")));
 }
 
 // ---------------------------------------------------------------- showing and closing
 
 void TfCadCli::FormShow()
 {
-    ligaCliente();
-    m_ligacoes.refresh();
+    TfCadPadrao::FormShow();
     abreEnderecos();
-    vClose = true;
-    if (dmCon) JvDBGrid1->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
     pgEndereco->setCurrentIndex(0);
     DBEdit1->setFocus();
 }
@@ -313,47 +265,19 @@ void TfCadCli::abreEnderecos()
     cdsEnde.setParam(QStringLiteral("cliente"), ou0("id"));
     cdsEnde.setParam(QStringLiteral("empresa"), ou0("empresa"));
     cdsEnde.open();
-    pControla();
 }
 
 void TfCadCli::cancela()
 {
-    if (db::RowSet* cli = cdsCli()) {
-        cli->cancel();
-        // The list's row set keeps no change of a client not saved.
-        cli->cancelUpdates();
-    }
+    // The list's row set keeps no change of a client not saved.
+    TfCadPadrao::cancela();
     if (cdsEnde.isActive()) cdsEnde.cancelUpdates();
-}
-
-void TfCadCli::btCancelarClick()
-{
-    cancela();
-    vClose = false;
-    closeForm();
-}
-
-void TfCadCli::FormCloseQuery(bool& canClose)
-{
-    if (vClose) {
-        if (!Dialogs::confirm(QStringLiteral("Deseja cancelar a operação e fechar a tela?"))) {
-            canClose = false;
-            return;
-        }
-        cancela();
-        vClose = false;
-    }
-    if (dmCon) JvDBGrid1->saveLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
 }
 
 void TfCadCli::FormClose()
 {
+    TfCadPadrao::FormClose();
     cdsEnde.close();
-}
-
-bool TfCadCli::FormKeyDown(QKeyEvent* event)
-{
-    return enterMovesOn(event) || Form::FormKeyDown(event);
 }
 
 // ---------------------------------------------------------------- addresses
@@ -378,68 +302,18 @@ void TfCadCli::cdsEndeNewRecord()
 
 bool TfCadCli::cdsEndeBeforePost()
 {
-    auto vazio = [this](const char* f) { return cdsEnde.asString(QString::fromLatin1(f)).trimmed().isEmpty(); };
-    if (vazio("logradouro")) {
-        Dialogs::info(QStringLiteral("Informe o Logradouro!"));
-        DBEdit13->setFocus();
-        return false;
-    }
-    if (vazio("numero")) {
-        Dialogs::info(QStringLiteral("Informe o Número!"));
-        DBEdit14->setFocus();
-        return false;
-    }
-    if (vazio("cidade")) {
-        Dialogs::info(QStringLiteral("Informe a Cidade!"));
-        DBEdit5->setFocus();
-        return false;
-    }
-    if (vazio("uf")) {
-        Dialogs::info(QStringLiteral("Informe a UF!"));
-        DBComboBox1->setFocus();
-        return false;
-    }
-    return true;
+    auto r = CadastroCliente::VerificaEndereco({cdsEnde.rowValues(cdsEnde.current()), {}});
+    if (!r) return true;
+    recusa(*r);
+    return false;
 }
 
-void TfCadCli::btNEndeClick()
+void TfCadCli::btNItemClick()
 {
     if (!cdsEnde.isActive()) abreEnderecos();
     cdsEnde.first();
     cdsEnde.insert();
     DBEdit12->setFocus();
-}
-
-void TfCadCli::btSEndeClick()
-{
-    cdsEnde.post();
-}
-
-void TfCadCli::btEEndeClick()
-{
-    cdsEnde.edit();
-    if (cdsEnde.isEditing()) DBEdit12->setFocus();
-}
-
-void TfCadCli::btCEndeClick()
-{
-    cdsEnde.cancel();
-}
-
-void TfCadCli::btDEndeClick()
-{
-    BotoesItem::exclui(cdsEnde, QStringLiteral("Excluir Endereço?"));
-}
-
-void TfCadCli::dsEndeStateChange()
-{
-    pControla();
-}
-
-void TfCadCli::pControla()
-{
-    const bool editando = cdsEnde.isEditing();
-    BotoesItem::habilita(editando, btNEnde, btSEnde, btEEnde, btCEnde, btDEnde);
 }
 
 // ---------------------------------------------------------------- leaving the CEP and CPF fields
@@ -497,12 +371,11 @@ void TfCadCli::DBEdit2Exit()
 
 void TfCadCli::recusa(const CadastroCliente::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    switch (r.foco) {
-    case CadastroCliente::Campo::Telefone: DBEdit4->setFocus(); break;
-    case CadastroCliente::Campo::Nascimento: JvDBDateEdit1->setFocus(); break;
-    default: DBEdit1->setFocus(); break;
-    }
+    using CadastroCliente::Campo;
+    Tela::MostraRecusa(r, {{Campo::Telefone, DBEdit4}, {Campo::Nascimento, JvDBDateEdit1},
+                           {Campo::Logradouro, DBEdit13}, {Campo::Numero, DBEdit14}, {Campo::Cidade, DBEdit5},
+                           {Campo::Uf, DBComboBox1}},
+                       DBEdit1);
 }
 
 void TfCadCli::btSalvarClick()
@@ -523,8 +396,7 @@ void TfCadCli::btSalvarClick()
     Confirma(*cli, cdsEnde, salvo);
 
     if (salvo.novo && Dialogs::confirm(QStringLiteral("Imprimir Carteirinha?"))) {
-        TfCliente* lista = vLista ? vLista.data() : fCliente;
-        if (lista) guarded([lista] { lista->acImprimirExecute(); });
+        if (auto* l = qobject_cast<TfCliente*>(listaAtual())) guarded([l] { l->acImprimirExecute(); });
     }
     vClose = false;
     closeForm();

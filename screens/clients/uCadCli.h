@@ -1,18 +1,15 @@
 #pragma once
 #include "db/RowSet.h"
 #include "screens/clients/CadastroCliente.h"
-#include "ui/BoundEditors.h"
-#include "ui/Form.h"
+#include "screens/base/uCadPadrao.h"
 
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
 class QWidget;
 class TfCliente;
@@ -24,19 +21,18 @@ class RadioGroup;
 }
 
 // The client registration window. It edits the current row of the client
-// list's row set (already put in insert or edit state by the list) and keeps
-// the client's addresses in its own row set, cdsEnde. Saving hands both to
-// CadastroCliente, which checks them and writes them in one transaction; the
-// window then takes the numbers given back.
-class TfCadCli : public Form {
+// list's row set (fCliente's unless vLista is set) and keeps the client's
+// addresses in its own row set, cdsEnde, under the address buttons
+// (btNEnde ... btDEnde). Saving hands both to CadastroCliente, which checks
+// them and writes them in one transaction; the window then takes the numbers
+// given back.
+class TfCadCli : public TfCadPadrao {
     Q_OBJECT
 public:
     explicit TfCadCli(QWidget* parent = nullptr);
     ~TfCadCli() override;
 
-    // The list whose current row this window edits (fCliente unless set).
-    QPointer<TfCliente> vLista;
-    db::RowSet* cdsCli() const;
+    db::RowSet* cdsCli() const { return cdsCad(); }
 
     // Client fields
     QLineEdit* DBEdit1;            // nome
@@ -60,50 +56,29 @@ public:
     QLineEdit* DBEdit5;            // cidade
     QComboBox* DBComboBox1;        // uf
     QLineEdit* DBEdit23;           // destinatario (hidden)
-    QPushButton* btNEnde;
-    QPushButton* btSEnde;
-    QPushButton* btEEnde;
-    QPushButton* btCEnde;
-    QPushButton* btDEnde;
     ui::DbGrid* JvDBGrid1;
-
-    QPushButton* btSalvar;
-    QPushButton* btCancelar;
-
-    // True while closing would abandon work.
-    bool vClose = false;
 
     static constexpr const char* ArquivoLayout = "ccliente.col";
     static const QStringList& UFs();
 
     // Handlers
-    void btNEndeClick();
-    void btSEndeClick();
-    void btEEndeClick();
-    void btCEndeClick();
-    void btDEndeClick();
-    void btSalvarClick();
-    void btCancelarClick();
+    void btNItemClick() override;  // a new address, on top
+    void btSalvarClick() override;
     void DBEdit12Exit();           // postal-code lookup
     void DBEdit2Exit();            // CPF check
 
 protected:
+    TfPadCad* listaAtual() const override;
     void FormShow() override;
-    void FormCloseQuery(bool& canClose) override;
     void FormClose() override;
-    bool FormKeyDown(QKeyEvent* event) override;
+    void ligaCampos(db::RowSet* rows) override;
+    void cancela() override;
 
 private:
-    void ligaCliente();
     void cdsEndeNewRecord();
     bool cdsEndeBeforePost();
-    void dsEndeStateChange();
-    void pControla();
     void abreEnderecos();
-    void cancela();
     void recusa(const CadastroCliente::Recusa& r);
-
-    ui::BindingSet m_ligacoes;
 };
 
 extern TfCadCli* fCadCli;

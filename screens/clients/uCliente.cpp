@@ -105,10 +105,22 @@ void TfCliente::btPesquisarClick()
     vWhe = ClienteSql::condicaoPesquisa(edNome->text(), edCPF->text(), edCarteira->text(), rgSexo->itemIndex());
     cdsCad.close();
     // A common name finds thousands: the first screenful in name order at
-    // once, every client found as soon as it is painted.
-    const QString todos = ClienteSql::pesquisa(vWhe, edNome->text());
-    openByScreenful(cdsCad, grCad->viewport(), todos + QStringLiteral(" limit ") + QString::number(PrimeiraTela), todos,
-                    PrimeiraTela, {QStringLiteral("id"), QStringLiteral("empresa")});
+    // once (walking the names when the name index holds the word many times
+    // and no CPF or card narrows the search), every client found as soon as
+    // it is painted.
+    const QString nome = edNome->text();
+    const QString todos = ClienteSql::pesquisa(vWhe, nome);
+    const bool soNome = edCPF->text().trimmed().isEmpty() && edCarteira->text().trimmed().isEmpty();
+    const QString contagem = soNome ? ClienteSql::contagemLimitada(nome) : QString();
+    const bool comum = !contagem.isEmpty() && dmCon->SQLConexao.scalar(contagem).toInt() >= ClienteSql::NomeComum;
+    // The walk may keep fewer than a screenful (deleted clients, the sex
+    // chosen): its answer is read whole afterwards whatever its size.
+    if (comum)
+        openByScreenful(cdsCad, grCad->viewport(), ClienteSql::pesquisaEmOrdemDeNome(vWhe, nome, PrimeiraTela), todos,
+                        0, {QStringLiteral("id"), QStringLiteral("empresa")});
+    else
+        openByScreenful(cdsCad, grCad->viewport(), todos + QStringLiteral(" limit ") + QString::number(PrimeiraTela),
+                        todos, PrimeiraTela, {QStringLiteral("id"), QStringLiteral("empresa")});
     grCad->setFocus();
 }
 

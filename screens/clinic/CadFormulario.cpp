@@ -1,9 +1,7 @@
 #include "screens/clinic/CadFormulario.h"
 
 #include "ui/AbreForm.h"
-#include "ui/Dialogs.h"
 #include "core/dCon.h"
-#include "screens/base/uPadCad.h"
 #include "screens/clients/uBusCli.h"
 #include "ui/BoundEditors.h"
 #include "ui/FieldHelpers.h"
@@ -22,7 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfCadFormulario::TfCadFormulario(QWidget* parent) : Form(parent)
+TfCadFormulario::TfCadFormulario(QWidget* parent) : TfCadPadrao(parent)
 {
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -30,37 +28,9 @@ TfCadFormulario::TfCadFormulario(QWidget* parent) : Form(parent)
     SpeedButton1->setToolTip(QStringLiteral("Preencher com cadastro do Paciente"));
     SpeedButton1->setAccessibleName(QStringLiteral("Preencher com cadastro do Paciente"));
     SpeedButton1->setFocusPolicy(Qt::TabFocus);
-
-    btSalvar = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Salvar"), this);
-    btSalvar->setObjectName(QStringLiteral("btSalvar"));
-    btCancelar = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Cancelar"), this);
-    btCancelar->setObjectName(QStringLiteral("btCancelar"));
-    for (QPushButton* b : {btSalvar, btCancelar}) {
-        b->setMinimumSize(110, 32);
-        b->setAutoDefault(false);
-    }
-    connect(btCancelar, &QPushButton::clicked, this, [this] { guarded([this] { btCancelarClick(); }); });
 }
 
 TfCadFormulario::~TfCadFormulario() = default;
-
-db::RowSet* TfCadFormulario::cdsCad() const
-{
-    return vLista ? &vLista->cdsCad : nullptr;
-}
-
-QLineEdit* TfCadFormulario::campo(const char* objectName, int largura)
-{
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(objectName));
-    if (largura > 0) e->setFixedWidth(largura);
-    return e;
-}
-
-QLabel* TfCadFormulario::rotulo(const QString& text, QWidget* buddy, bool primeiro)
-{
-    return ui::buddyLabel(text, buddy, this, !primeiro);
-}
 
 void TfCadFormulario::ligaTexto(QLineEdit* edit, db::RowSet* rows, const char* field)
 {
@@ -109,22 +79,6 @@ void TfCadFormulario::ligaCarimbos(db::RowSet* rows)
     }
 }
 
-void TfCadFormulario::religa()
-{
-    db::RowSet* rows = cdsCad();
-    if (m_ligacoes.rebind(rows) && rows) {
-        ligaCampos(rows);
-        ligaCarimbos(rows);
-    }
-    m_ligacoes.refresh();
-}
-
-void TfCadFormulario::FormShow()
-{
-    religa();
-    vClose = true;
-}
-
 Formularios::Carimbo TfCadFormulario::carimbo() const
 {
     return {dmCon->vEmpUser, dmCon->vIdUser, dmCon->DataHoraServidor()};
@@ -136,37 +90,12 @@ QString TfCadFormulario::escolheCliente()
     return dmCon->vCartCli.trimmed();
 }
 
-QGridLayout* TfCadFormulario::grade(QWidget* parent)
-{
-    auto* g = new QGridLayout(parent);
-    g->setHorizontalSpacing(12);
-    g->setVerticalSpacing(2);
-    return g;
-}
-
 QHBoxLayout* TfCadFormulario::linhaNome(QLineEdit* nome)
 {
     auto* h = new QHBoxLayout;
     h->setSpacing(2);
     h->addWidget(nome, 1);
     h->addWidget(SpeedButton1);
-    return h;
-}
-
-QVBoxLayout* TfCadFormulario::corpo()
-{
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(12, 12, 12, 12);
-    v->setSpacing(8);
-    return v;
-}
-
-QHBoxLayout* TfCadFormulario::linhaBotoes()
-{
-    auto* h = new QHBoxLayout;
-    h->addStretch(1);
-    h->addWidget(btSalvar);
-    h->addWidget(btCancelar);
     return h;
 }
 
@@ -179,44 +108,6 @@ bool TfCadFormulario::datasValidas(std::initializer_list<ui::DateEdit*> datas)
         }
     }
     return true;
-}
-
-void TfCadFormulario::recusa(const QString& mensagem, QWidget* foco)
-{
-    Dialogs::info(mensagem);
-    foco->setFocus();
-}
-
-void TfCadFormulario::cancela()
-{
-    if (db::RowSet* rows = cdsCad()) {
-        rows->cancel();
-        // A failed save may have left the row posted but not written.
-        rows->cancelUpdates();
-    }
-}
-
-void TfCadFormulario::btCancelarClick()
-{
-    cancela();
-    vClose = false;
-    closeForm();
-}
-
-void TfCadFormulario::FormCloseQuery(bool& canClose)
-{
-    if (!vClose) return;
-    if (!Dialogs::confirm(QStringLiteral("Deseja cancelar a operação e fechar a tela?"))) {
-        canClose = false;
-        return;
-    }
-    cancela();
-    vClose = false;
-}
-
-bool TfCadFormulario::FormKeyDown(QKeyEvent* event)
-{
-    return enterMovesOn(event) || Form::FormKeyDown(event);
 }
 
 namespace {

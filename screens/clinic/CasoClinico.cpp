@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/IdRetry.h"
 #include "db/Literals.h"
+#include "screens/clients/ClienteSql.h"
 #include "screens/clinic/Formularios.h"
 
 namespace CasoClinico {
@@ -68,13 +69,24 @@ const Tipo& Cirurgica()
 
 // ---------------------------------------------------------------- the lists
 
+namespace {
+// The list's columns, from the case table (its alias) and the client joined to it.
+QString colunasLista(const Tipo& t)
+{
+    return QStringLiteral("select %1.*, case %1.tipo when 0 then 'APARTAMENTO' when 1 then 'ENFERMARIA' end as ntipo, "
+                          "cl.nome, cl.carteira, cl.cpf from ")
+        .arg(t.alias);
+}
+
+QString juncaoCliente(const Tipo& t)
+{
+    return QStringLiteral(" left join cliente cl on cl.id = %1.cliente and cl.empresa = %1.empcliente").arg(t.alias);
+}
+} // namespace
+
 QString SqlLista(const Tipo& t)
 {
-    const QString a = t.alias;
-    return QStringLiteral("select %1.*, case %1.tipo when 0 then 'APARTAMENTO' when 1 then 'ENFERMARIA' end as ntipo, "
-                          "cl.nome, cl.carteira, cl.cpf from %2 %1 left join cliente cl on cl.id = %1.cliente "
-                          "and cl.empresa = %1.empcliente")
-        .arg(a, t.tabela);
+    return colunasLista(t) + t.tabela + QLatin1Char(' ') + t.alias + juncaoCliente(t);
 }
 
 QString SqlAbertura(const Tipo& t, const QString& vSql, int empresa)
@@ -109,6 +121,29 @@ QString CondicaoPesquisa(const Tipo& t, int empresa, const Criterios& c)
 QString SqlPesquisa(const Tipo& t, const QString& vSql, const QString& vWhe)
 {
     return vSql + vWhe + QStringLiteral(" order by %1.id desc ").arg(t.alias);
+}
+
+QString SqlPesquisa(const Tipo& t, const QString& vSql, const QString& vWhe, const QString& nome)
+{
+    // The typed text is a LIKE pattern here ("%" and "_" match anything), and
+    // a CPF start or a card number as well: the index is used only for plain words.
+    const QString texto = nome.trimmed();
+    const QString palavra = ClienteSql::palavraIndexada(texto);
+    if (palavra.isEmpty() || texto.contains(QLatin1Char('%')) || texto.contains(QLatin1Char('_'))
+        || texto.contains(QLatin1Char('\\')))
+        return SqlPesquisa(t, vSql, vWhe);
+    // Every case the condition keeps has a client whose name contains the
+    // longest typed word, or whose CPF starts with the text, or whose card is
+    // the text: those clients are found first (through the name index and the
+    // CPF and card indexes), then their cases, and the condition tests them.
+    QString junto = texto;
+    junto.remove(QLatin1Char(' '));
+    const QString candidatos = ClienteSql::clientesComPalavra(palavra)
+        + QStringLiteral(" union select id, empresa from cliente where cpf LIKE ") + Q(texto + QLatin1Char('%'))
+        + QStringLiteral(" union select id, empresa from cliente where carteira = ") + Q(junto);
+    return colunasLista(t) + QStringLiteral("(") + candidatos + QStringLiteral(") n straight_join ") + t.tabela
+        + QLatin1Char(' ') + t.alias + QStringLiteral(" on %1.cliente = n.id and %1.empcliente = n.empresa").arg(t.alias)
+        + juncaoCliente(t) + vWhe + QStringLiteral(" order by %1.id desc ").arg(t.alias);
 }
 
 QString NomeAcomodacao(int tipo)

@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "db/Connection.h"
 #include "db/Currency.h"
 #include "db/RowSet.h"
@@ -68,6 +69,11 @@ struct Criterios {
 // vWhe of a search: the company's cases matching every criterion given.
 QString CondicaoPesquisa(const Tipo& t, int empresa, const Criterios& c);
 QString SqlPesquisa(const Tipo& t, const QString& vSql, const QString& vWhe);
+// The same rows in the same order, for vWhe made with the name typed (nome):
+// when it holds a plain word of three letters or more, the clients are found
+// first through the name search index (and the CPF and card indexes), so the
+// cost follows the cases found rather than the company's cases.
+QString SqlPesquisa(const Tipo& t, const QString& vSql, const QString& vWhe, const QString& nome);
 
 // "APARTAMENTO" / "ENFERMARIA" (the list's ntipo).
 QString NomeAcomodacao(int tipo);
@@ -108,10 +114,7 @@ enum class Campo {
     Nenhum, Carteira, DataInternamento, DataAlta, Medico, Procedimento, Cancelar,
     Descricao, MedicoItem, ServicoItem, ValorItem
 };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 
 struct Item {
     int tipo = 0;

@@ -1,5 +1,6 @@
 #include "screens/clinic/Formularios.h"
 
+#include "db/LookupField.h"
 #include "db/IdRetry.h"
 #include "db/Literals.h"
 
@@ -37,17 +38,7 @@ void DeclaraCarimbos(db::RowSet& rs, db::RowSet* usuarios)
     rs.addField(QStringLiteral("dthalt"), FieldType::DateTime);
     for (const auto& [nome, chave] : {QPair<QString, QString>{QStringLiteral("nusucad"), QStringLiteral("usucad")},
                                       QPair<QString, QString>{QStringLiteral("nusualt"), QStringLiteral("usualt")}}) {
-        db::FieldDef f;
-        f.name = nome;
-        f.type = FieldType::Text;
-        f.size = 100;
-        f.kind = db::FieldKind::Lookup;
-        f.persistent = false;
-        f.lookupSet = usuarios;
-        f.keyField = chave;
-        f.lookupKeyField = QStringLiteral("id");
-        f.lookupResultField = QStringLiteral("nome");
-        rs.addField(f);
+        rs.addField(db::lookupField(nome, FieldType::Text, usuarios, chave, QStringLiteral("nome"), 100));
     }
 }
 

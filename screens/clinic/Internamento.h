@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "screens/clinic/Formularios.h"
 
 #include "db/Connection.h"
@@ -37,10 +38,7 @@ void DeclaraCampos(db::RowSet& rs, db::RowSet* usuarios);
 QHash<QString, QVariant> DadosDoCliente(const QHash<QString, QVariant>& cliente);
 
 enum class Campo { Nenhum, Nome };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 // The refusal of a save, if any (the row as the user left it).
 std::optional<Recusa> Verifica(const db::RowSet& fichas);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "screens/clinic/Formularios.h"
 
 #include "db/Connection.h"
@@ -38,10 +39,7 @@ int NovoIdLinha(const QVariant& menor);
 void PreencheNovaLinha(db::RowSet& linhas, const db::RowSet& cabecalho, const Formularios::Carimbo& c);
 
 enum class Campo { Nenhum, Nome, Prescricao };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 
 // Storing a line: refused without text; a saved line (number 0 or more)
 // takes the alteration stamp when vAltItem is true. Call from the line

@@ -53,6 +53,21 @@ Divisao Divide(const CasoClinico::Tipo& t, const QList<Parcela>& itens, db::Curr
     return {Arredonda(parceiro), Arredonda(clinica), Arredonda(total)};
 }
 
+Ficha::Item Item(const CasoClinico::Tipo& t, const CasoClinico::Caso& c, int agenda, const QList<Parcela>& itens)
+{
+    const Divisao d = Divide(t, itens, c.total);
+    Ficha::Item item;
+    item.agenda = agenda;
+    item.parceiro = c.parceiro.toInt();
+    item.medico = c.medico.toInt();
+    item.medico2 = c.medico2.toInt();
+    item.servico = Servico(t, c);
+    item.valor = d.valor;
+    item.comissao = d.comissao;
+    item.total = d.total;
+    return item;
+}
+
 QString Observacao(const CasoClinico::Tipo& t, const QDateTime& dtint, const QDateTime& dtalta)
 {
     using CasoClinico::DataComHora;

@@ -1,5 +1,6 @@
 #pragma once
 #include "screens/clinic/CasoClinico.h"
+#include "screens/vouchers/Ficha.h"
 
 #include <QDate>
 #include <QList>
@@ -36,6 +37,10 @@ struct Parcela {
     db::Currency valor;
 };
 Divisao Divide(const CasoClinico::Tipo& t, const QList<Parcela>& itens, db::Currency total);
+
+// The one voucher item that carries the whole case, booked at the slot chosen:
+// the clinic partner, the case's physicians, the service billed and the split.
+Ficha::Item Item(const CasoClinico::Tipo& t, const CasoClinico::Caso& c, int agenda, const QList<Parcela>& itens);
 
 // "Data do Internamento: 10/12/2026 - Data da Alta: 12/12/2026 14:30:00": a
 // time only where the stored one is not midnight.

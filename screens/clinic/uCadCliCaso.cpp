@@ -2,6 +2,7 @@
 
 #include "screens/base/BotoesItem.h"
 #include "core/dCon.h"
+#include "db/LookupField.h"
 #include "db/Literals.h"
 #include "screens/clinic/VoucherCaso.h"
 #include "screens/clinic/uCliCaso.h"
@@ -119,7 +120,6 @@ TfCadCliCaso::TfCadCliCaso(const CasoClinico::Tipo& tipo, QWidget* parent) : TfC
     montaCabecalho();
     montaItens();
     declaraItens();
-    pControla();
 }
 
 TfCadCliCaso::~TfCadCliCaso()
@@ -271,7 +271,8 @@ void TfCadCliCaso::montaItens()
     editor->setContentsMargins(0, 0, 0, 0);
     va->addWidget(caixaEditor);
 
-    std::tie(btNItem, btSItem, btEItem, btCItem, btDItem) = BotoesItem::monta(aba, va, "Item", false);
+    montaBotoesItem(aba, va, "Item", cdsItem, DBRadioGroup2->buttons().value(0), QStringLiteral("Excluir Procedimento?"),
+                    false);
 
     JvDBGrid1 = new ui::DbGrid(aba);
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
@@ -287,6 +288,7 @@ void TfCadCliCaso::montaItens()
     JvDBGrid1->horizontalHeader()->setStretchLastSection(true);
     JvDBGrid1->setMinimumHeight(150);
     va->addWidget(JvDBGrid1, 1);
+    defineGrade(JvDBGrid1, m_tipo.layoutItens);
 
     // ---- footer
     DBMemo1 = new QPlainTextEdit(this);
@@ -340,12 +342,6 @@ void TfCadCliCaso::montaItens()
         connect(b, &QAbstractButton::clicked, this, [this, h] { guarded([this, h] { (this->*h)(); }); });
     };
     ligaBotao(SpeedButton1, &TfCadCliCaso::JvDBComboEdit1ButtonClick);
-    ligaBotao(btNItem, &TfCadCliCaso::btNItemClick);
-    ligaBotao(btSItem, &TfCadCliCaso::btSItemClick);
-    ligaBotao(btEItem, &TfCadCliCaso::btEItemClick);
-    ligaBotao(btCItem, &TfCadCliCaso::btCItemClick);
-    ligaBotao(btDItem, &TfCadCliCaso::btDItemClick);
-    ligaBotao(btSalvar, &TfCadCliCaso::btSalvarClick);
     ligaBotao(btGerarGuia, &TfCadCliCaso::btGerarGuiaClick);
 
     auto* saida = new ui::FieldExit(this, [this](QObject*) {
@@ -359,17 +355,8 @@ void TfCadCliCaso::declaraItens()
     using db::FieldType;
     CasoClinico::DeclaraCamposItem(m_tipo, cdsItem);
     auto nome = [this](const char* campo, const char* chave, db::RowSet* lista, const char* resultado) {
-        db::FieldDef f;
-        f.name = QString::fromLatin1(campo);
-        f.type = FieldType::Text;
-        f.size = 100;
-        f.kind = db::FieldKind::Lookup;
-        f.persistent = false;
-        f.lookupSet = lista;
-        f.keyField = QString::fromLatin1(chave);
-        f.lookupKeyField = QStringLiteral("id");
-        f.lookupResultField = QString::fromLatin1(resultado);
-        cdsItem.addField(f);
+        cdsItem.addField(db::lookupField(QString::fromLatin1(campo), FieldType::Text, lista, QString::fromLatin1(chave),
+                                         QString::fromLatin1(resultado), 100));
     };
     nome("nmedico", "medico", &sdsMedico2, "nome");
     nome("nmedico2", "medico2", &sdsMedico6, "nome");
@@ -379,7 +366,6 @@ void TfCadCliCaso::declaraItens()
     cdsItem.onBeforePost = [this](db::RowSet&) { return cdsItemBeforePost(); };
     cdsItem.onAfterPost = [this](db::RowSet&) { cdsItemAfterPost(); };
     cdsItem.onAfterDelete = [this](db::RowSet&) { cdsItemAfterPost(); };
-    connect(&cdsItem, &db::RowSet::stateChanged, this, [this] { pControla(); });
     connect(&cdsItem, &db::RowSet::currentChanged, this, [this] { dsItemDataChange(); });
     connect(&cdsItem, &db::RowSet::stateChanged, this, [this] { dsItemDataChange(); });
     connect(&cdsItem, &db::RowSet::rowsReset, this, [this] { dsItemDataChange(); });
@@ -467,7 +453,6 @@ void TfCadCliCaso::FormShow()
     TfCadFormulario::FormShow();
 
     JvDBComboEdit2Exit();
-    JvDBGrid1->loadLayout(dmCon->vDirCOL + m_tipo.layoutItens);
     cdsItem.close();
     cdsItem.open(CasoClinico::SqlItens(m_tipo, haLinha ? cab->value(QStringLiteral("id")) : QVariant(),
                                        haLinha ? cab->value(QStringLiteral("empresa")) : QVariant()));
@@ -488,7 +473,7 @@ void TfCadCliCaso::FormClose()
                            &sdsServico2, &sdsParceiro, &sdsCliente})
         rs->close();
     JvDBComboEdit1->setFocus();
-    JvDBGrid1->saveLayout(dmCon->vDirCOL + m_tipo.layoutItens);
+    TfCadFormulario::FormClose();
 }
 
 bool TfCadCliCaso::FormKeyDown(QKeyEvent* event)
@@ -627,17 +612,10 @@ void TfCadCliCaso::lkServicoExit()
     cdsItem.setValue(QStringLiteral("valor"), moeda(sdsServico.value(QStringLiteral("total"))));
 }
 
-void TfCadCliCaso::pControla()
-{
-    const bool editando = cdsItem.isEditing();
-    BotoesItem::habilita(editando, btNItem, btSItem, btEItem, btCItem, btDItem);
-}
-
 void TfCadCliCaso::btNItemClick()
 {
     if (!cdsItem.isActive() || cdsItem.isEditing()) return;
-    cdsItem.append();
-    if (QRadioButton* r = DBRadioGroup2->buttons().value(0)) r->setFocus();
+    TfCadFormulario::btNItemClick();
 }
 
 void TfCadCliCaso::btSItemClick()
@@ -654,40 +632,15 @@ void TfCadCliCaso::btEItemClick()
     if (QRadioButton* r = DBRadioGroup2->buttons().value(tipo)) r->setFocus();
 }
 
-void TfCadCliCaso::btCItemClick()
-{
-    cdsItem.cancel();
-}
-
-void TfCadCliCaso::btDItemClick()
-{
-    BotoesItem::exclui(cdsItem, QStringLiteral("Excluir Procedimento?"));
-}
-
 // ---------------------------------------------------------------- refusals
-
-QWidget* TfCadCliCaso::campo(Campo c) const
-{
-    switch (c) {
-    case Campo::Carteira: return JvDBComboEdit1;
-    case Campo::DataInternamento: return JvDBDateEdit1;
-    case Campo::DataAlta: return JvDBDateEdit2;
-    case Campo::Medico: return JvDBLookupCombo1;
-    case Campo::Procedimento: return lkProcedimento;
-    case Campo::Cancelar: return btCancelar;
-    case Campo::Descricao: return edOutros;
-    case Campo::MedicoItem: return lkMedico;
-    case Campo::ServicoItem: return lkServico;
-    case Campo::ValorItem: return edValor;
-    case Campo::Nenhum: break;
-    }
-    return nullptr;
-}
 
 void TfCadCliCaso::recusa(const CasoClinico::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    if (QWidget* w = campo(r.foco)) w->setFocus();
+    Tela::MostraRecusa(r, {{Campo::Carteira, JvDBComboEdit1}, {Campo::DataInternamento, JvDBDateEdit1},
+                           {Campo::DataAlta, JvDBDateEdit2}, {Campo::Medico, JvDBLookupCombo1},
+                           {Campo::Procedimento, lkProcedimento}, {Campo::Cancelar, btCancelar},
+                           {Campo::Descricao, edOutros}, {Campo::MedicoItem, lkMedico},
+                           {Campo::ServicoItem, lkServico}, {Campo::ValorItem, edValor}});
 }
 
 // ---------------------------------------------------------------- saving
@@ -726,40 +679,20 @@ void TfCadCliCaso::btGerarGuiaClick()
     if (!vGerGuia) return;
 
     AbreForm(fFicha);
-    fFicha->vCliTip = m_tipo.origem;
-    fFicha->vCliEmp = cab->asInt(QStringLiteral("empresa"));
-    fFicha->vCliID = caso.id.toInt();
-
-    const int parceiro = caso.parceiro.toInt();
-    const int medico = caso.medico.toInt(), medico2 = caso.medico2.toInt();
+    const int empresa = cab->asInt(QStringLiteral("empresa"));
+    fFicha->FaturaCaso(m_tipo.origem, empresa, caso.id.toInt());
     const int servico = VoucherCaso::Servico(m_tipo, caso);
     auto rs = dmCon->SQLConexao.select(
-        VoucherCaso::SqlParceiroServico(m_tipo, cab->asInt(QStringLiteral("empresa")), parceiro, servico));
+        VoucherCaso::SqlParceiroServico(m_tipo, empresa, caso.parceiro.toInt(), servico));
     if (rs->next()) {
-        if (fFicha->cdsICad.isEmpty()) fFicha->AbreParceiro(parceiro, vIDAgenda, medico, medico2);
         QList<VoucherCaso::Parcela> parcelas;
         for (int r = 0; r < cdsItem.rowCount(); ++r)
             parcelas << VoucherCaso::Parcela{cdsItem.value(r, QStringLiteral("tipo")).toInt(),
                                              moeda(cdsItem.value(r, QStringLiteral("valor")))};
-        const VoucherCaso::Divisao d = VoucherCaso::Divide(m_tipo, parcelas, caso.total);
-        db::RowSet& itens = fFicha->cdsICad;
-        itens.append();
-        itens.setValue(QStringLiteral("agenda"), vIDAgenda);
-        itens.setValue(QStringLiteral("parceiro"), parceiro);
-        itens.setValue(QStringLiteral("medico"), medico);
-        itens.setValue(QStringLiteral("medico2"), medico2);
-        itens.setValue(QStringLiteral("servico"), servico);
-        itens.setValue(QStringLiteral("valor"), d.valor);
-        itens.setValue(QStringLiteral("comissao"), d.comissao);
-        itens.setValue(QStringLiteral("total"), d.total);
-        itens.post();
-        fFicha->TotalizaItens();
-        fFicha->cdsCad.setValue(QStringLiteral("carteira"), caso.carteira);
-        fFicha->BuscaCliente();
+        fFicha->AcrescentaItem(VoucherCaso::Item(m_tipo, caso, vIDAgenda, parcelas));
+        fFicha->InformaCliente(caso.carteira);
     }
-    db::RowSet& cabecalho = fFicha->cdsCad;
-    if (!cabecalho.isEditing()) cabecalho.edit();
-    cabecalho.setValue(QStringLiteral("observacao"), VoucherCaso::Observacao(m_tipo, caso.dhint, caso.dhalta));
+    fFicha->InformaObservacao(VoucherCaso::Observacao(m_tipo, caso.dhint, caso.dhalta));
 
     if (TfCliCaso* l = lista()) l->vClose = true;
     btSalvarClick();

@@ -73,11 +73,6 @@ public:
     QComboBox* lkServico = nullptr;     // medical only
     QLabel* lbValor;
     ui::CalcEdit* edValor;
-    QPushButton* btNItem;
-    QPushButton* btSItem;
-    QPushButton* btEItem;
-    QPushButton* btCItem;
-    QPushButton* btDItem;
     ui::DbGrid* JvDBGrid1;
 
     db::RowSet cdsItem;
@@ -87,12 +82,12 @@ public:
     void JvDBComboEdit1ButtonClick();
     bool JvDBComboEdit1Exit();
     void JvDBComboEdit2Exit();
-    void btNItemClick();
-    void btSItemClick();
-    void btEItemClick();
-    void btCItemClick();
-    void btDItemClick();
-    void btSalvarClick();
+    // The item buttons: a new item only in a case that shows its items, stored
+    // once its amount parses, edited with the cursor on its type.
+    void btNItemClick() override;
+    void btSItemClick() override;
+    void btEItemClick() override;
+    void btSalvarClick() override;
     void btGerarGuiaClick();
 
 protected:
@@ -111,10 +106,8 @@ private:
     void DBRadioGroup2Click();
     void dsItemDataChange();
     void lkServicoExit();
-    void pControla();
     void mostraTotal();
     void recusa(const CasoClinico::Recusa& r);
-    QWidget* campo(CasoClinico::Campo c) const;
     void restringeMedicos(db::RowSet& lista, const QVariant& parceiro, QVariant& atual);
 
     const CasoClinico::Tipo& m_tipo;

@@ -33,11 +33,7 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
     DBEdit5 = campo("DBEdit5");
     DBEdit6 = campo("DBEdit6");
     DBEdit7 = campo("DBEdit7");
-    DBRadioGroup1 = new ui::RadioGroup(QStringLiteral("Sexo"), this);
-    DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
-    DBRadioGroup1->setItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")},
-                            {QStringLiteral("M"), QStringLiteral("F")});
-    DBRadioGroup1->setColumns(2);
+    DBRadioGroup1 = grupoSexo(this);
     DBEdit21 = campo("DBEdit21");
     DBEdit8 = campo("DBEdit8");
     DBEdit9 = campo("DBEdit9");
@@ -145,7 +141,6 @@ TfCadInternamento::TfCadInternamento(QWidget* parent) : TfCadFormulario(parent)
     for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
-    connect(btSalvar, &QPushButton::clicked, this, [this] { guarded([this] { btSalvarClick(); }); });
 }
 
 TfCadInternamento::~TfCadInternamento() = default;
@@ -178,6 +173,7 @@ void TfCadInternamento::ligaCampos(db::RowSet* rows)
     ligaTexto(DBEdit18, rows, "diagprovisorio");
     ligaTexto(DBEdit19, rows, "diagdefinitivo");
     liga(ui::bindMemo(DBMemo1, rows, QStringLiteral("histclinica")));
+    ligaCarimbos(rows);
 }
 
 void TfCadInternamento::FormShow()
@@ -214,7 +210,7 @@ void TfCadInternamento::btSalvarClick()
     db::RowSet* ficha = cdsCad();
     if (!ficha) return;
     if (auto r = Internamento::Verifica(*ficha))
-        return recusa(r->mensagem, DBEdit1);
+        return Tela::MostraRecusa(*r, {{Internamento::Campo::Nome, DBEdit1}});
     Internamento::Grava(dmCon->SQLConexao, *ficha, carimbo());
     vClose = false;
     closeForm();

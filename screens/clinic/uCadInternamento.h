@@ -43,7 +43,7 @@ public:
 
     void SpeedButton1Click();
     void DBMemo1Exit();
-    void btSalvarClick();
+    void btSalvarClick() override;
 
 protected:
     void FormShow() override;

@@ -1,6 +1,5 @@
 #include "screens/clinic/uCadPreMedica.h"
 
-#include "screens/base/BotoesItem.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
 #include "core/dCon.h"
@@ -83,7 +82,7 @@ TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
     gl->setColumnStretch(1, 1);
     va->addLayout(gl);
 
-    std::tie(btNEnde, btSEnde, btEEnde, btCEnde, btDEnde) = BotoesItem::monta(aba, va, "Ende", false);
+    montaBotoesItem(aba, va, "Ende", cdsItem, DBEdit5, QStringLiteral("Excluir Prescrição Médica?"), false);
 
     grCad = new ui::DbGrid(aba);
     grCad->setObjectName(QStringLiteral("grCad"));
@@ -103,6 +102,7 @@ TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
     grCad->horizontalHeader()->setStretchLastSection(true);
     grCad->setMinimumHeight(140);
     va->addWidget(grCad, 1);
+    defineGrade(grCad, QLatin1String(ArquivoLayout));
 
     auto* main = corpo();
     main->addLayout(g);
@@ -110,8 +110,8 @@ TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
     main->addWidget(pgPrescricao, 1);
     main->addLayout(linhaBotoes());
 
-    QWidget* ordem[] = {DBEdit1, SpeedButton1, DBEdit2, DBEdit6, DBEdit3, DBEdit4, btNEnde, DBEdit5, DBEdit7,
-                        btSEnde, btEEnde, btCEnde, btDEnde, grCad, btSalvar, btCancelar};
+    QWidget* ordem[] = {DBEdit1, SpeedButton1, DBEdit2, DBEdit6, DBEdit3, DBEdit4, btNItem, DBEdit5, DBEdit7,
+                        btSItem, btEItem, btCItem, btDItem, grCad, btSalvar, btCancelar};
     for (size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     // ---- line cache
@@ -119,23 +119,12 @@ TfCadPreMedica::TfCadPreMedica(QWidget* parent) : TfCadFormulario(parent)
     PrescricaoMedica::DeclaraCamposLinha(cdsItem, dmCon ? &dmCon->sdsUsuarios : nullptr);
     cdsItem.onNewRecord = [this](db::RowSet&) { cdsItemNewRecord(); };
     cdsItem.onBeforePost = [this](db::RowSet&) { return cdsItemBeforePost(); };
-    connect(&cdsItem, &db::RowSet::stateChanged, this, [this] { pControla(); });
     ui::EditOptions up;
     up.charCase = ui::CharCase::Upper;
     ui::bindDateEdit(DBEdit5, &cdsItem, QStringLiteral("dthmedicacao"));
     ui::bindLineEdit(DBEdit7, &cdsItem, QStringLiteral("prescricao"), up);
 
-    auto ligaBotao = [this](QAbstractButton* b, void (TfCadPreMedica::*h)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, h] { guarded([this, h] { (this->*h)(); }); });
-    };
-    ligaBotao(SpeedButton1, &TfCadPreMedica::SpeedButton1Click);
-    ligaBotao(btNEnde, &TfCadPreMedica::btNEndeClick);
-    ligaBotao(btSEnde, &TfCadPreMedica::btSEndeClick);
-    ligaBotao(btEEnde, &TfCadPreMedica::btEEndeClick);
-    ligaBotao(btCEnde, &TfCadPreMedica::btCEndeClick);
-    ligaBotao(btDEnde, &TfCadPreMedica::btDEndeClick);
-    ligaBotao(btSalvar, &TfCadPreMedica::btSalvarClick);
-    pControla();
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
 }
 
 TfCadPreMedica::~TfCadPreMedica()
@@ -151,6 +140,7 @@ void TfCadPreMedica::ligaCampos(db::RowSet* rows)
     ligaTexto(DBEdit6, rows, "prontuario");
     ligaTexto(DBEdit3, rows, "leito");
     liga(ui::bindDateEdit(DBEdit4, rows, QStringLiteral("dthadmissao")));
+    ligaCarimbos(rows);
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -163,21 +153,14 @@ void TfCadPreMedica::FormShow()
     const QVariant id = cab && cab->current() >= 0 ? cab->value(QStringLiteral("id")) : QVariant();
     cdsItem.close();
     cdsItem.open(PrescricaoMedica::SqlLinhasDa(vSql, id));
-    grCad->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
     pgPrescricao->setCurrentIndex(0);
     pControla();
     DBEdit1->setFocus();
 }
 
-void TfCadPreMedica::FormCloseQuery(bool& canClose)
-{
-    TfCadFormulario::FormCloseQuery(canClose);
-    if (!canClose) return;
-    grCad->saveLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
-}
-
 void TfCadPreMedica::FormClose()
 {
+    TfCadFormulario::FormClose();
     cdsItem.close();
 }
 
@@ -186,7 +169,7 @@ bool TfCadPreMedica::FormKeyDown(QKeyEvent* event)
     // Enter on the prescription text stores the line being typed.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == DBEdit7
         && cdsItem.isEditing()) {
-        guarded([this] { btSEndeClick(); });
+        guarded([this] { btSItemClick(); });
         return true;
     }
     return TfCadFormulario::FormKeyDown(event);
@@ -219,18 +202,11 @@ bool TfCadPreMedica::cdsItemBeforePost()
 {
     auto r = PrescricaoMedica::AntesDeGravarLinha(cdsItem, vAltItem, [this] { return carimbo(); });
     if (!r) return true;
-    Dialogs::info(r->mensagem);
-    DBEdit7->setFocus();
+    Tela::MostraRecusa(*r, {{PrescricaoMedica::Campo::Prescricao, DBEdit7}});
     return false;
 }
 
-void TfCadPreMedica::pControla()
-{
-    const bool editando = cdsItem.isEditing();
-    BotoesItem::habilita(editando, btNEnde, btSEnde, btEEnde, btCEnde, btDEnde);
-}
-
-void TfCadPreMedica::btNEndeClick()
+void TfCadPreMedica::btNItemClick()
 {
     cdsItem.first();
     if (cdsItem.isEditing()) return;     // the line being typed was refused
@@ -238,26 +214,10 @@ void TfCadPreMedica::btNEndeClick()
     DBEdit5->setFocus();
 }
 
-void TfCadPreMedica::btSEndeClick()
+void TfCadPreMedica::btSItemClick()
 {
     if (!DBEdit5->validate()) return;
     cdsItem.post();
-}
-
-void TfCadPreMedica::btEEndeClick()
-{
-    cdsItem.edit();
-    if (cdsItem.isEditing()) DBEdit5->setFocus();
-}
-
-void TfCadPreMedica::btCEndeClick()
-{
-    cdsItem.cancel();
-}
-
-void TfCadPreMedica::btDEndeClick()
-{
-    BotoesItem::exclui(cdsItem, QStringLiteral("Excluir Prescrição Médica?"));
 }
 
 // ---------------------------------------------------------------- saving
@@ -268,7 +228,7 @@ void TfCadPreMedica::btSalvarClick()
     db::RowSet* cab = cdsCad();
     if (!cab) return;
     if (auto r = PrescricaoMedica::Verifica(*cab))
-        return recusa(r->mensagem, DBEdit1);
+        return Tela::MostraRecusa(*r, {{PrescricaoMedica::Campo::Nome, DBEdit1}});
     // A line still being typed is stored first (or the save stops at its refusal).
     if (cdsItem.isEditing() && !cdsItem.post()) return;
     PrescricaoMedica::Grava(dmCon->SQLConexao, *cab, cdsItem, carimbo(), vAltItem);

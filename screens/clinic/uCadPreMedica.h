@@ -32,26 +32,19 @@ public:
     QTabWidget* pgPrescricao;
     ui::DateEdit* DBEdit5;         // dthmedicacao
     QLineEdit* DBEdit7;            // prescricao
-    QPushButton* btNEnde;
-    QPushButton* btSEnde;
-    QPushButton* btEEnde;
-    QPushButton* btCEnde;
-    QPushButton* btDEnde;
     ui::DbGrid* grCad;
 
     static constexpr const char* ArquivoLayout = "itpremedica.col";
 
     void SpeedButton1Click();
-    void btNEndeClick();
-    void btSEndeClick();
-    void btEEndeClick();
-    void btCEndeClick();
-    void btDEndeClick();
-    void btSalvarClick();
+    // The line buttons (btNEnde ... btDEnde): a new line goes on top; Salvar
+    // wants a date that parses.
+    void btNItemClick() override;
+    void btSItemClick() override;
+    void btSalvarClick() override;
 
 protected:
     void FormShow() override;
-    void FormCloseQuery(bool& canClose) override;
     void FormClose() override;
     bool FormKeyDown(QKeyEvent* event) override;
     void ligaCampos(db::RowSet* rows) override;
@@ -59,7 +52,6 @@ protected:
 private:
     void cdsItemNewRecord();
     bool cdsItemBeforePost();
-    void pControla();
 };
 
 extern TfCadPreMedica* fCadPreMedica;

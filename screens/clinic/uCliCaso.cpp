@@ -184,9 +184,10 @@ void TfCliCaso::btPesquisarClick()
 {
     for (ui::DateEdit* d : {edDtInt, edDtAlta})
         if (!d->validate()) return;
-    vWhe = CasoClinico::CondicaoPesquisa(m_tipo, dmCon->vEmpUser, criterios());
+    const CasoClinico::Criterios c = criterios();
+    vWhe = CasoClinico::CondicaoPesquisa(m_tipo, dmCon->vEmpUser, c);
     cdsCad.close();
-    cdsCad.open(CasoClinico::SqlPesquisa(m_tipo, vSql, vWhe));
+    cdsCad.open(CasoClinico::SqlPesquisa(m_tipo, vSql, vWhe, c.nome));
     grCad->setFocus();
 }
 

@@ -32,8 +32,8 @@ void AbreDiario(db::RowSet& sdsLog)
 
 std::optional<Recusa> Verifica(const QString& usuario, const QString& senha)
 {
-    if (usuario.trimmed().isEmpty()) return Recusa{QStringLiteral("Informe o Usuário!"), Campo::Usuario};
-    if (senha.trimmed().isEmpty()) return Recusa{QStringLiteral("Informe a Senha!"), Campo::Senha};
+    if (usuario.trimmed().isEmpty()) return Recusa{{QStringLiteral("Informe o Usuário!"), Campo::Usuario}};
+    if (senha.trimmed().isEmpty()) return Recusa{{QStringLiteral("Informe a Senha!"), Campo::Senha}};
     return std::nullopt;
 }
 
@@ -52,7 +52,7 @@ std::variant<Recusa, Usuario> Confere(db::Connection& conn, const QString& usuar
     if (auto r = Verifica(usuario, senha)) return *r;
     auto rs = conn.select(SqlLogin(usuario, senha));
     if (!rs->next())
-        return Recusa{QStringLiteral("Usuário e/ou Senha inválidos!"), lembraUsuario ? Campo::Senha : Campo::Usuario,
+        return Recusa{{QStringLiteral("Usuário e/ou Senha inválidos!"), lembraUsuario ? Campo::Senha : Campo::Usuario},
                       true};
     auto coluna = [&](const char* nome) {
         const int i = rs->indexOf(QString::fromLatin1(nome));

@@ -1,4 +1,6 @@
 #pragma once
+#include "screens/base/Recusa.h"
+
 #include <QString>
 #include <optional>
 #include <variant>
@@ -24,10 +26,9 @@ void Aplica(const Perfil& perfil, db::Connection& conn);
 void AbreDiario(db::RowSet& sdsLog);
 
 enum class Campo { Nenhum, Usuario, Senha };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-    bool limpaSenha = false;    // the password typed is wiped
+// A refusal of the look-up also wipes the password typed.
+struct Recusa : Tela::Recusa<Campo> {
+    bool limpaSenha = false;
 };
 struct Usuario {
     int id = 0, empresa = 0;

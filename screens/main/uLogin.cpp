@@ -280,9 +280,8 @@ void TfLogin::Entrar()
     const bool salvar = ini.ReadInteger(usuarioIni, QStringLiteral("SALVAR")) == 1;
     const auto conferido = Login::Confere(con, usuario, edSenha->text(), salvar);
     if (const auto* r = std::get_if<Login::Recusa>(&conferido)) {
-        Dialogs::info(r->mensagem);
+        Tela::MostraRecusa(*r, {{Login::Campo::Senha, edSenha}}, edUsuario);
         if (r->limpaSenha) edSenha->clear();
-        (r->foco == Login::Campo::Senha ? edSenha : edUsuario)->setFocus();
         return;
     }
 

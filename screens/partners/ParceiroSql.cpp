@@ -1,6 +1,6 @@
 #include "screens/partners/ParceiroSql.h"
 
-#include "screens/clients/ClienteSql.h"
+#include "db/Literals.h"
 
 namespace ParceiroSql {
 
@@ -19,7 +19,7 @@ QString condicao(const QString& busca)
 {
     const QString t = busca.trimmed();
     if (t.isEmpty()) return {};
-    const QString like = ClienteSql::likeContem(t);
+    const QString like = db::likeContains(t);
     return QStringLiteral(" and (p.nome") + like + QStringLiteral(" or p.especialidade") + like
            + QStringLiteral(" or pm.especialidade") + like + QStringLiteral(" or pm.nome") + like
            + QStringLiteral(") ");

@@ -3,8 +3,8 @@
 #include "db/DbError.h"
 #include "db/IdRetry.h"
 #include "db/Literals.h"
+#include "db/RowSet.h"
 #include "db/TextSize.h"
-#include "screens/clients/ClienteSql.h"
 
 #include <algorithm>
 
@@ -47,12 +47,12 @@ QString Condicao(const Filtro& f, int empresa, int usuario)
     if (!f.paciente.trimmed().isEmpty()) {
         QString carteira = f.paciente;
         carteira.remove(QLatin1Char(' '));
-        whe += QStringLiteral(" and (c.nome") + ClienteSql::likeContem(f.paciente) + QStringLiteral(" or c.cpf")
-            + ClienteSql::likeComeca(f.paciente) + QStringLiteral(" or c.carteira = ") + Q(carteira)
+        whe += QStringLiteral(" and (c.nome") + db::likeContains(f.paciente) + QStringLiteral(" or c.cpf")
+            + db::likeBeginsWith(f.paciente) + QStringLiteral(" or c.carteira = ") + Q(carteira)
             + QStringLiteral(") ");
     }
     if (!f.medicamento.trimmed().isEmpty())
-        whe += QStringLiteral(" and m.nome") + ClienteSql::likeContem(f.medicamento) + QStringLiteral(" ");
+        whe += QStringLiteral(" and m.nome") + db::likeContains(f.medicamento) + QStringLiteral(" ");
     if (f.data.isValid())
         whe += QStringLiteral(" and date_format(s.dthsaida,'%Y-%m-%d') = ") + Q(f.data);
     if (f.somenteMeus) whe += QStringLiteral(" and (") + doUsuario(empresa, usuario) + QStringLiteral(") ");
@@ -70,6 +70,29 @@ QString SqlMedicamentos(int empresa)
 {
     return QStringLiteral("select *, concat(nome, ' (',unmed,')') as nnome from medicamento where empresa = ")
         + Q(empresa) + QStringLiteral(" order by nome");
+}
+
+void DeclaraCamposMedicamentos(db::RowSet& medicamentos)
+{
+    using db::FieldType;
+    medicamentos.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    medicamentos.addField(QStringLiteral("validade"), FieldType::Date);
+    medicamentos.addField(QStringLiteral("custo"), FieldType::Currency);
+    medicamentos.addField(QStringLiteral("valor"), FieldType::Currency);
+}
+
+void DeclaraCamposItem(db::RowSet& itens)
+{
+    using db::FieldType;
+    itens.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    itens.addField(QStringLiteral("medicamento"), FieldType::Integer);
+    itens.addField(QStringLiteral("nmedicamento"), FieldType::Text, 80);
+    itens.addField(QStringLiteral("unmed"), FieldType::Text, 60);
+    itens.addField(QStringLiteral("quantidade"), FieldType::Integer);
+    itens.addField(QStringLiteral("lote"), FieldType::Text, 60);
+    itens.addField(QStringLiteral("validade"), FieldType::Date);
+    itens.addField(QStringLiteral("custo"), FieldType::Currency);
+    itens.addField(QStringLiteral("valor"), FieldType::Currency);
 }
 
 QString SqlCliente(const QString& carteira)

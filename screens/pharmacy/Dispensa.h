@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "db/Connection.h"
 #include "db/Currency.h"
 
@@ -7,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
+
+namespace db { class RowSet; }
 
 // The pharmacy's rules, free of widgets: the statements of the dispensing list,
 // the checks of a hand-out, writing it (dispensing rows and stock together) and
@@ -39,16 +42,19 @@ QString SqlPesquisa(const QString& condicao);
 
 // ---- the hand-out
 
-// The company's medicines for the pick list, with nnome = "NAME (UNIT)".
+// The company's medicines for the pick list, with nnome = "NAME (UNIT)", and
+// the fields declared for them (id the key; dates and money typed).
 QString SqlMedicamentos(int empresa);
+void DeclaraCamposMedicamentos(db::RowSet& medicamentos);
+// The medicines of a hand-out, kept in memory until it is written: id (the
+// line's number), medicamento with its name and unit, quantidade, and the
+// lote, validade, custo and valor the pick list held for it.
+void DeclaraCamposItem(db::RowSet& itens);
 // The member with the card number.
 QString SqlCliente(const QString& carteira);
 
 enum class Campo { Nenhum, Carteira, Medicamento, Quantidade };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 
 // One medicine of the hand-out, with what the pick list held for it.
 struct Item {

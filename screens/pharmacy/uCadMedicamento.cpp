@@ -1,6 +1,5 @@
 #include "screens/pharmacy/uCadMedicamento.h"
 
-#include "screens/base/BotoesItem.h"
 #include "core/dCon.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/pharmacy/uMedicamento.h"
@@ -31,14 +30,7 @@
 TfCadMedicamento* fCadMedicamento = nullptr;
 static const bool registrado = RegistraTela("fCadMedicamento", fCadMedicamento);
 
-namespace {
-
-using BotoesItem::botao;
-
-
-} // namespace
-
-TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
+TfCadMedicamento::TfCadMedicamento(QWidget* parent) : TfCadPadrao(parent)
 {
     setObjectName(QStringLiteral("fCadMedicamento"));
     setWindowTitle(QStringLiteral("Farmácia"));
@@ -46,10 +38,8 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
 
     // ---- member
     auto* gbPaciente = new QGroupBox(QStringLiteral("Paciente"), this);
-    auto* gp = new QGridLayout(gbPaciente);
+    auto* gp = grade(gbPaciente);
     gp->setContentsMargins(10, 8, 10, 10);
-    gp->setHorizontalSpacing(12);
-    gp->setVerticalSpacing(2);
     JvDBComboEdit1 = new QLineEdit(gbPaciente);
     JvDBComboEdit1->setObjectName(QStringLiteral("JvDBComboEdit1"));
     JvDBComboEdit1->setFixedWidth(190);
@@ -99,9 +89,7 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     lbUnidade = new QLabel(tsMedicamentos);
     lbUnidade->setObjectName(QStringLiteral("lbUnidade"));
     ui::valueLabel(lbUnidade, QStringLiteral("Unidade"));
-    auto* gi = new QGridLayout;
-    gi->setHorizontalSpacing(12);
-    gi->setVerticalSpacing(2);
+    auto* gi = grade();
     gi->addWidget(ui::buddyLabel(QStringLiteral("Medicamento"), JvDBLookupCombo1, tsMedicamentos), 0, 0);
     gi->addWidget(ui::buddyLabel(QStringLiteral("Quantidade"), JvDBSpinEdit1, tsMedicamentos), 0, 1, 1, 2);
     gi->addWidget(JvDBLookupCombo1, 1, 0);
@@ -111,7 +99,7 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     gi->setColumnMinimumWidth(2, 110);
     vm->addLayout(gi);
 
-    std::tie(btNItem, btSItem, btEItem, btCItem, btDItem) = BotoesItem::monta(tsMedicamentos, vm, "Item");
+    montaBotoesItem(tsMedicamentos, vm, "Item", cdsItem, JvDBLookupCombo1, QStringLiteral("Excluir Lançamento?"));
 
     grCad = new ui::DbGrid(tsMedicamentos);
     grCad->setObjectName(QStringLiteral("grCad"));
@@ -123,25 +111,13 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
     });
     grCad->horizontalHeader()->setStretchLastSection(true);
     vm->addWidget(grCad, 1);
+    defineGrade(grCad, QLatin1String(ArquivoLayout));
 
-    // ---- the window's buttons
-    btSalvar = botao("btSalvar", QStringLiteral("&Salvar"), QStyle::SP_DialogSaveButton, this);
-    btCancelar = botao("btCancelar", QStringLiteral("&Cancelar"), QStyle::SP_DialogCancelButton, this);
-    btSalvar->setMinimumSize(110, 32);
-    btCancelar->setMinimumSize(110, 32);
-    // Enter on a focused item button presses it; the window itself has no default button.
-    for (QPushButton* b : {btSalvar, btCancelar}) b->setAutoDefault(false);
-    auto* hbBaixo = new QHBoxLayout;
-    hbBaixo->addStretch(1);
-    hbBaixo->addWidget(btSalvar);
-    hbBaixo->addWidget(btCancelar);
-
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(12, 12, 12, 12);
+    auto* main = corpo();
     main->setSpacing(10);
     main->addWidget(gbPaciente);
     main->addWidget(pgMedicamentos, 1);
-    main->addLayout(hbBaixo);
+    main->addLayout(linhaBotoes());
 
     QWidget* ordem[] = {JvDBComboEdit1, btNItem, JvDBLookupCombo1, JvDBSpinEdit1, btSItem, btEItem,
                         btCItem, btDItem, grCad, btSalvar, btCancelar};
@@ -149,24 +125,10 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
 
     // ---- medicine list and items
     sdsMedicamento.setConnection(dmCon ? &dmCon->SQLConexao : nullptr);
-    sdsMedicamento.addField(QStringLiteral("id"), db::FieldType::Integer, 0, true);
-    sdsMedicamento.addField(QStringLiteral("validade"), db::FieldType::Date);
-    sdsMedicamento.addField(QStringLiteral("custo"), db::FieldType::Currency);
-    sdsMedicamento.addField(QStringLiteral("valor"), db::FieldType::Currency);
-
-    using db::FieldType;
-    cdsItem.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
-    cdsItem.addField(QStringLiteral("medicamento"), FieldType::Integer);
-    cdsItem.addField(QStringLiteral("nmedicamento"), FieldType::Text, 80);
-    cdsItem.addField(QStringLiteral("unmed"), FieldType::Text, 60);
-    cdsItem.addField(QStringLiteral("quantidade"), FieldType::Integer);
-    cdsItem.addField(QStringLiteral("lote"), FieldType::Text, 60);
-    cdsItem.addField(QStringLiteral("validade"), FieldType::Date);
-    cdsItem.addField(QStringLiteral("custo"), FieldType::Currency);
-    cdsItem.addField(QStringLiteral("valor"), FieldType::Currency);
+    Dispensa::DeclaraCamposMedicamentos(sdsMedicamento);
+    Dispensa::DeclaraCamposItem(cdsItem);
     cdsItem.onNewRecord = [this](db::RowSet&) { cdsItemNewRecord(); };
     cdsItem.onBeforePost = [this](db::RowSet&) { return cdsItemBeforePost(); };
-    connect(&cdsItem, &db::RowSet::stateChanged, this, [this] { pControla(); });
     connect(&cdsItem, &db::RowSet::currentChanged, this, [this] { mostraUnidade(); });
     connect(&cdsItem, &db::RowSet::rowsReset, this, [this] { mostraUnidade(); });
     connect(&cdsItem, &db::RowSet::valueChanged, this, [this] { mostraUnidade(); });
@@ -174,24 +136,12 @@ TfCadMedicamento::TfCadMedicamento(QWidget* parent) : Form(parent)
                         QStringLiteral("id"), QStringLiteral("nnome"));
     ui::bindSpinEdit(JvDBSpinEdit1, &cdsItem, QStringLiteral("quantidade"));
 
-    auto liga = [this](QPushButton* b, void (TfCadMedicamento::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { guarded([this, h] { (this->*h)(); }); });
-    };
-    liga(btNItem, &TfCadMedicamento::btNItemClick);
-    liga(btSItem, &TfCadMedicamento::btSItemClick);
-    liga(btEItem, &TfCadMedicamento::btEItemClick);
-    liga(btCItem, &TfCadMedicamento::btCItemClick);
-    liga(btDItem, &TfCadMedicamento::btDItemClick);
-    liga(btSalvar, &TfCadMedicamento::btSalvarClick);
-    liga(btCancelar, &TfCadMedicamento::btCancelarClick);
     connect(acBuscaCliente, &QAction::triggered, this, [this] { guarded([this] { JvDBComboEdit1ButtonClick(); }); });
 
     auto* saida = new ui::FieldExit(this, [this](QObject*) {
         if (isVisible()) guarded([this] { JvDBComboEdit1Exit(); });
     });
     saida->watch(JvDBComboEdit1);
-
-    pControla();
 }
 
 TfCadMedicamento::~TfCadMedicamento()
@@ -200,67 +150,42 @@ TfCadMedicamento::~TfCadMedicamento()
     if (fCadMedicamento == this) fCadMedicamento = nullptr;
 }
 
-db::RowSet* TfCadMedicamento::cdsCad() const
+TfPadCad* TfCadMedicamento::listaAtual() const
 {
-    TfMedicamento* lista = vLista ? vLista.data() : fMedicamento;
-    return lista ? &lista->cdsCad : nullptr;
+    return vLista ? vLista.data() : fMedicamento;
 }
 
-// Binds the member's editors to the list's row set (again when the list changed).
-void TfCadMedicamento::ligaMembro()
+void TfCadMedicamento::ligaCampos(db::RowSet* rows)
 {
-    db::RowSet* rows = cdsCad();
-    if (!m_ligacoes.rebind(rows) || !rows) return;
     ui::EditOptions cartao;
     cartao.dropLowerCase = true;
-    m_ligacoes << ui::bindLineEdit(JvDBComboEdit1, rows, QStringLiteral("carteira"), cartao)
-               << ui::bindLabel(lbNome, rows, QStringLiteral("nome"))
-               << ui::bindLabel(lbCarteira, rows, QStringLiteral("carteira"));
+    liga(ui::bindLineEdit(JvDBComboEdit1, rows, QStringLiteral("carteira"), cartao));
+    liga(ui::bindLabel(lbNome, rows, QStringLiteral("nome")));
+    liga(ui::bindLabel(lbCarteira, rows, QStringLiteral("carteira")));
 }
 
 // ---------------------------------------------------------------- showing and closing
 
 void TfCadMedicamento::FormShow()
 {
-    ligaMembro();
-    m_ligacoes.refresh();
+    TfCadPadrao::FormShow();
     sdsMedicamento.close();
     sdsMedicamento.open(Dispensa::SqlMedicamentos(dmCon->vEmpUser));
     cdsItem.close();
     cdsItem.createLocal();
-    vClose = true;
-    grCad->loadLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
     pgMedicamentos->setCurrentIndex(0);
     JvDBComboEdit1->setFocus();
 }
 
+// The list's pending row is dropped; it holds no change written or to write.
 void TfCadMedicamento::cancela()
 {
     if (db::RowSet* rows = cdsCad(); rows && rows->isEditing()) rows->cancel();
 }
 
-void TfCadMedicamento::btCancelarClick()
-{
-    cancela();
-    vClose = false;
-    closeForm();
-}
-
-void TfCadMedicamento::FormCloseQuery(bool& canClose)
-{
-    if (vClose) {
-        if (!Dialogs::confirm(QStringLiteral("Deseja cancelar a operação e fechar a tela?"))) {
-            canClose = false;
-            return;
-        }
-        cancela();
-        vClose = false;
-    }
-    grCad->saveLayout(dmCon->vDirCOL + QLatin1String(ArquivoLayout));
-}
-
 void TfCadMedicamento::FormClose()
 {
+    TfCadPadrao::FormClose();
     cdsItem.close();
     sdsMedicamento.close();
 }
@@ -294,13 +219,9 @@ bool TfCadMedicamento::FormKeyDown(QKeyEvent* event)
 
 void TfCadMedicamento::recusa(const Dispensa::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    switch (r.foco) {
-    case Dispensa::Campo::Carteira: focusAgain(JvDBComboEdit1); break;
-    case Dispensa::Campo::Medicamento: JvDBLookupCombo1->setFocus(); break;
-    case Dispensa::Campo::Quantidade: JvDBSpinEdit1->setFocus(); break;
-    case Dispensa::Campo::Nenhum: break;
-    }
+    using Dispensa::Campo;
+    Tela::MostraRecusa(r, {{Campo::Carteira, JvDBComboEdit1}, {Campo::Medicamento, JvDBLookupCombo1},
+                           {Campo::Quantidade, JvDBSpinEdit1}});
 }
 
 // ---------------------------------------------------------------- member
@@ -328,6 +249,8 @@ void TfCadMedicamento::JvDBComboEdit1Exit()
         q.close();
         limpaMembro();
         recusa({QStringLiteral("Cliente não localizado!"), Dispensa::Campo::Carteira});
+        // Leaving the field moves the cursor on after this: it is brought back.
+        focusAgain(JvDBComboEdit1);
         return;
     }
     rows->setValue(QStringLiteral("nome"), q.field(QStringLiteral("nome")));
@@ -379,37 +302,9 @@ bool TfCadMedicamento::cdsItemBeforePost()
     return true;
 }
 
-void TfCadMedicamento::btNItemClick()
-{
-    cdsItem.append();
-    JvDBLookupCombo1->setFocus();
-}
-
 void TfCadMedicamento::btSItemClick()
 {
     if (cdsItem.post()) btNItem->setFocus();
-}
-
-void TfCadMedicamento::btEItemClick()
-{
-    cdsItem.edit();
-    if (cdsItem.isEditing()) JvDBLookupCombo1->setFocus();
-}
-
-void TfCadMedicamento::btCItemClick()
-{
-    cdsItem.cancel();
-}
-
-void TfCadMedicamento::btDItemClick()
-{
-    BotoesItem::exclui(cdsItem, QStringLiteral("Excluir Lançamento?"));
-}
-
-void TfCadMedicamento::pControla()
-{
-    const bool editando = cdsItem.isEditing();
-    BotoesItem::habilita(editando, btNItem, btSItem, btEItem, btCItem, btDItem);
 }
 
 void TfCadMedicamento::mostraUnidade()
@@ -466,6 +361,6 @@ void TfCadMedicamento::btSalvarClick()
     // Stored: the list shows the new rows as the database holds them.
     cancela();
     vClose = false;
-    if (TfMedicamento* lista = vLista ? vLista.data() : fMedicamento) lista->recarrega();
+    if (auto* l = qobject_cast<TfMedicamento*>(listaAtual())) l->recarrega();
     closeForm();
 }

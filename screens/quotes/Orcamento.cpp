@@ -95,15 +95,15 @@ QString SqlPreco(int empresa, int servico, int parceiro, int medico)
         + QStringLiteral(" order by ps.id limit 1");
 }
 
-QList<Item> Itens(db::Connection& conn, int empresa, const QList<int>& servicos, int parceiro, int medico,
+QList<Ficha::Item> Itens(db::Connection& conn, int empresa, const QList<int>& servicos, int parceiro, int medico,
                   int agenda)
 {
-    QList<Item> itens;
+    QList<Ficha::Item> itens;
     for (int s : servicos) {
         db::RowSet preco(&conn);
         preco.open(SqlPreco(empresa, s, parceiro, medico));
         if (preco.isEmpty()) continue;
-        Item i;
+        Ficha::Item i;
         i.agenda = agenda;
         i.parceiro = parceiro;
         i.medico = medico;

@@ -2,6 +2,7 @@
 #include "db/Connection.h"
 #include "db/Currency.h"
 #include "db/RowSet.h"
+#include "screens/vouchers/Ficha.h"
 
 #include <QList>
 #include <QString>
@@ -35,13 +36,9 @@ bool Incompleto(int totalserv, int linhas);
 QString SqlPreco(int empresa, int servico, int parceiro, int medico);
 
 // One voucher item of the quote: every line on the same slot.
-struct Item {
-    int agenda = 0, parceiro = 0, medico = 0, servico = 0;
-    db::Currency valor, comissao, total;     // rounded to cents
-};
 // The items of the quote at the partner physician, in line order; a line the
 // partner does not offer is left out.
-QList<Item> Itens(db::Connection& conn, int empresa, const QList<int>& servicos, int parceiro, int medico,
+QList<Ficha::Item> Itens(db::Connection& conn, int empresa, const QList<int>& servicos, int parceiro, int medico,
                   int agenda);
 
 } // namespace Orcamento

@@ -2,7 +2,6 @@
 
 #include "core/dCon.h"
 #include "screens/quotes/OrcamentoSalvo.h"
-#include "screens/quotes/uOrcamento.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
 #include "ui/FirstScreenful.h"
@@ -212,12 +211,12 @@ void TfAbrirOrc::btPesquisarClick()
 
 void TfAbrirOrc::btConcluirClick()
 {
-    if (!temLinhas(cdsOrcamento) || !fOrcamento) return;
+    if (!temLinhas(cdsOrcamento) || !AdicionaServico) return;
     QList<int> servicos;
     for (int r = 0; cdsItens.isActive() && r < cdsItens.rowCount(); ++r)
         servicos << cdsItens.value(r, QStringLiteral("servico")).toInt();
     for (int s : servicos)
-        if (!fOrcamento->AdicionaServico(s)) return;     // a service no longer offered ends the opening here
+        if (!AdicionaServico(s)) return;     // a service no longer offered ends the opening here
     closeForm();
 }
 

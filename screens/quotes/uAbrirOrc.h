@@ -2,17 +2,23 @@
 #include "db/RowSet.h"
 #include "ui/Form.h"
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 namespace ui { class DateEdit; class DbGrid; class RadioGroup; }
 
 // Lists the company's stored quotes (after purging those a month old), lets the
 // clerk search, delete one, or open one: its lines are appended to the quote
-// builder's. Shown modally, a fresh window each time.
+// builder's through AdicionaServico. Shown modally, a fresh window each time.
 class TfAbrirOrc : public Form {
     Q_OBJECT
 public:
     explicit TfAbrirOrc(QWidget* parent = nullptr);
+
+    // Appends one service to the quote being built; false when it is no longer
+    // offered (the opening stops there). Set by whoever shows the window.
+    std::function<bool(int servico)> AdicionaServico;
 
     db::RowSet cdsOrcamento;
     db::RowSet cdsItens;

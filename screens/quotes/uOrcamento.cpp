@@ -2,6 +2,7 @@
 
 #include "core/dCon.h"
 #include "screens/quotes/Orcamento.h"
+#include "screens/quotes/OrcamentoSalvo.h"
 #include "screens/quotes/uAbrirOrc.h"
 #include "screens/quotes/uSalvarOrc.h"
 #include "screens/vouchers/AgendaSql.h"
@@ -277,9 +278,8 @@ void TfOrcamento::btGerarGuiaClick()
         return;
     }
     // A voucher already being entered takes more items of its own partner and physician only.
-    if (fFicha && fFicha->isVisible() && fFicha->cdsICad.isActive() && !fFicha->cdsICad.isEmpty()
-        && (fFicha->cdsICad.asInt(QStringLiteral("parceiro")) != sdsMedico.asInt(QStringLiteral("parceiro"))
-            || fFicha->cdsICad.asInt(QStringLiteral("medico")) != sdsMedico.asInt(QStringLiteral("medico")))) {
+    if (fFicha && !fFicha->AceitaParceiro(sdsMedico.asInt(QStringLiteral("parceiro")),
+                                          sdsMedico.asInt(QStringLiteral("medico")))) {
         Dialogs::info(Ficha::MsgParceiroDiferente);
         return;
     }
@@ -291,30 +291,19 @@ void TfOrcamento::btGerarGuiaClick()
     // The partner row and the lines as they were when the slot was chosen.
     const int parceiro = sdsMedico.asInt(QStringLiteral("parceiro"));
     const int medico = sdsMedico.asInt(QStringLiteral("medico"));
-    const QList<Orcamento::Item> itens =
+    const QList<Ficha::Item> itens =
         Orcamento::Itens(dmCon->SQLConexao, dmCon->vEmpUser, Servicos(), parceiro, medico, vIDAgenda);
 
     AbreForm(fFicha);
-    for (const Orcamento::Item& i : itens) {
-        if (fFicha->cdsICad.isEmpty()) fFicha->AbreParceiro(parceiro, vIDAgenda, medico, 0);
-        fFicha->cdsICad.append();
-        fFicha->cdsICad.setValue(QStringLiteral("agenda"), i.agenda);
-        fFicha->cdsICad.setValue(QStringLiteral("parceiro"), i.parceiro);
-        fFicha->cdsICad.setValue(QStringLiteral("medico"), i.medico);
-        fFicha->cdsICad.setValue(QStringLiteral("medico2"), 0);
-        fFicha->cdsICad.setValue(QStringLiteral("servico"), i.servico);
-        fFicha->cdsICad.setValue(QStringLiteral("valor"), i.valor);
-        fFicha->cdsICad.setValue(QStringLiteral("comissao"), i.comissao);
-        fFicha->cdsICad.setValue(QStringLiteral("total"), i.total);
-        fFicha->cdsICad.post();
-        fFicha->TotalizaItens();
-    }
+    for (const Ficha::Item& i : itens) fFicha->AcrescentaItem(i);
     closeForm();
 }
 
 void TfOrcamento::acAbrirOrcExecute()
 {
-    AbreFormModal<TfAbrirOrc>();
+    const auto abrir = std::make_unique<TfAbrirOrc>(FormParent());
+    abrir->AdicionaServico = [this](int servico) { return AdicionaServico(servico); };
+    AbreFormModal(abrir.get());
 }
 
 void TfOrcamento::acSalvarOrcExecute()
@@ -323,5 +312,14 @@ void TfOrcamento::acSalvarOrcExecute()
         Dialogs::info(QStringLiteral("Não há itens para salvar."));
         return;
     }
-    AbreFormModal<TfSalvarOrc>();
+    // The remarks offered: the partner chosen and its price for the quote.
+    QString observacao;
+    if (temLinhas(sdsMedico))
+        observacao = OrcamentoSalvo::ObservacaoPadrao(sdsMedico.asString(QStringLiteral("nome")),
+                                                      sdsMedico.asCurrency(QStringLiteral("total")))
+                         .left(120)
+                         .toUpper();
+    const auto salvar = std::make_unique<TfSalvarOrc>(FormParent());
+    salvar->Prepara(Servicos(), observacao);
+    AbreFormModal(salvar.get());
 }

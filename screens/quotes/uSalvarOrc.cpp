@@ -4,7 +4,6 @@
 #include "db/Query.h"
 #include "screens/clients/uBusCli.h"
 #include "screens/quotes/OrcamentoSalvo.h"
-#include "screens/quotes/uOrcamento.h"
 #include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 #include "ui/Dialogs.h"
@@ -106,6 +105,12 @@ TfSalvarOrc::TfSalvarOrc(QWidget* parent) : Form(parent)
     setTabOrder(btConcluir, btCancelar);
 }
 
+void TfSalvarOrc::Prepara(const QList<int>& servicos, const QString& observacao)
+{
+    m_servicos = servicos;
+    m_observacao = observacao;
+}
+
 void TfSalvarOrc::FormShow()
 {
     vCancela = false;
@@ -114,12 +119,7 @@ void TfSalvarOrc::FormShow()
     lbCarteira->clear();
     m_carteiraAchada.clear();
     DBEdit1->clear();
-    // The partner chosen in the builder and its price for the quote.
-    if (fOrcamento && fOrcamento->sdsMedico.isActive() && !fOrcamento->sdsMedico.isEmpty())
-        DBEdit1->setText(OrcamentoSalvo::ObservacaoPadrao(fOrcamento->sdsMedico.asString(QStringLiteral("nome")),
-                                                         fOrcamento->sdsMedico.asCurrency(QStringLiteral("total")))
-                             .left(120)
-                             .toUpper());
+    DBEdit1->setText(m_observacao);
     JvDBComboEdit1->setFocus();
 }
 
@@ -182,7 +182,7 @@ bool TfSalvarOrc::FormKeyDown(QKeyEvent* event)
 
 void TfSalvarOrc::btConcluirClick()
 {
-    if (!fOrcamento) return;
+    if (m_servicos.isEmpty()) return;
     // A card typed and never looked up (the button pressed from the keyboard) is looked up now.
     if (!JvDBComboEdit1Exit()) return;
     OrcamentoSalvo::Novo o;
@@ -190,7 +190,7 @@ void TfSalvarOrc::btConcluirClick()
     o.usuario = dmCon->vIdUser;
     o.carteira = JvDBComboEdit1->text().trimmed();
     o.observacao = DBEdit1->text().trimmed();
-    o.servicos = fOrcamento->Servicos();
+    o.servicos = m_servicos;
     OrcamentoSalvo::Salva(dmCon->SQLConexao, o);
     Dialogs::info(QStringLiteral("Orçamento salvo com sucesso!"));
     vCancela = true;

@@ -7,11 +7,16 @@ class QLineEdit;
 class QPushButton;
 
 // Stores the quote builder's lines, optionally for a client (by card number)
-// and with remarks. Shown modally, a fresh window each time.
+// and with remarks. Shown modally, a fresh window each time, once Prepara
+// gave it the quote.
 class TfSalvarOrc : public Form {
     Q_OBJECT
 public:
     explicit TfSalvarOrc(QWidget* parent = nullptr);
+
+    // The quote to store: its services in line order, and the remarks offered
+    // (the partner chosen and its price; empty when none is chosen).
+    void Prepara(const QList<int>& servicos, const QString& observacao);
 
     bool vCancela = false;     // closing needs no question
 
@@ -37,4 +42,6 @@ protected:
 
 private:
     QString m_carteiraAchada;      // the card the shown client was found by
+    QList<int> m_servicos;
+    QString m_observacao;
 };

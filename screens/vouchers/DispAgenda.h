@@ -1,4 +1,5 @@
 #pragma once
+#include "screens/base/Recusa.h"
 #include "db/Connection.h"
 #include "db/RowSet.h"
 
@@ -49,10 +50,7 @@ bool Avisa(int origem);
 QTime HoraProposta(const QDateTime& agora);
 
 enum class Campo { Nenhum, Data, Endereco };
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 // The refusals, in order: a start not after the server's time, no address.
 std::optional<Recusa> Verifica(const QDateTime& agora, const QDateTime& inicio, std::optional<int> endereco);
 

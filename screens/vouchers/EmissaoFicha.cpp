@@ -9,6 +9,7 @@
 #include "screens/vouchers/Ficha.h"
 #include "screens/vouchers/ImpressaoFicha.h"
 
+#include <QMap>
 #include <QStringList>
 #include <algorithm>
 
@@ -39,7 +40,7 @@ QString condicaoEmpresa(int empresa)
     return QStringLiteral("empresa=") + Q(empresa);
 }
 
-std::optional<Recusa> verificaTela(const Pedido& p)
+std::optional<Recusa> verificaTela(const Ficha::Voucher& p)
 {
     if (p.carteira.trimmed().isEmpty()) return Recusa{MsgCliente, Campo::Carteira};
     // A card that matched no client would issue a voucher to nobody.
@@ -47,19 +48,18 @@ std::optional<Recusa> verificaTela(const Pedido& p)
     if (p.itens.isEmpty()) return Recusa{MsgAgendamento, Campo::Agendamento};
     // A voucher goes to one partner; the lists and the ranking read a
     // voucher's partner as the partner of every item.
-    for (const Item& item : p.itens)
+    for (const Ficha::Item& item : p.itens)
         if (item.parceiro != p.parceiro) return Recusa{Ficha::MsgParceiroDiferente, Campo::Itens};
     return std::nullopt;
 }
 
-std::optional<Recusa> verificaHorarios(db::Connection& conn, const Pedido& p)
+std::optional<Recusa> verificaHorarios(db::Connection& conn, const Ficha::Voucher& p)
 {
-    for (const Item& item : p.itens)
-        if (conn.scalar(SqlHorarioOcupado(item)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
+    if (conn.scalar(SqlHorariosOcupados(p.itens)).toLongLong() > 0) return Recusa{MsgHorario, Campo::Itens};
     return std::nullopt;
 }
 
-QString sqlAtendimento(const Pedido& p, const Emitida& e)
+QString sqlAtendimento(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("INSERT INTO atendimento (`id`, `empresa`, `empatendimento`, `cliente`, `empcliente`, "
                           "`agenda`, `parceiro`, `servico`, `valor`, `comissao`, `total`, `observacao`, `status`, "
@@ -71,7 +71,7 @@ QString sqlAtendimento(const Pedido& p, const Emitida& e)
         + QChar(')');
 }
 
-QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency valor)
+QString sqlFluxoCaixa(int id, const Ficha::Voucher& p, const Emitida& e, db::Currency valor)
 {
     return QStringLiteral("INSERT INTO fluxocaixa (`id`, `empresa`, `tpcaixa`, `caixa`, `dthlanc`, `lancamento`, "
                           "`historico`, `tipo`, `valor`, `tiplanc`) VALUES (")
@@ -82,7 +82,7 @@ QString sqlFluxoCaixa(int id, const Pedido& p, const Emitida& e, db::Currency va
         + QStringLiteral(");");
 }
 
-QString sqlReceber(int id, const Pedido& p, const Emitida& e, int plano, int parcela, const QString& vencimento,
+QString sqlReceber(int id, const Ficha::Voucher& p, const Emitida& e, int plano, int parcela, const QString& vencimento,
                    db::Currency valor)
 {
     return QStringLiteral("insert into receber (id,empresa,lancamento,empcliente,cliente,tipo,plano,dtlanc,dtvenc,"
@@ -94,7 +94,7 @@ QString sqlReceber(int id, const Pedido& p, const Emitida& e, int plano, int par
         + QStringLiteral(");");
 }
 
-QString sqlPedido(const Pedido& p, const Emitida& e)
+QString sqlPedido(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("update pedido set token = ") + Q(QStringLiteral("TK-") + e.codbarras)
         + QStringLiteral(", payerid = ") + Q(p.usuario) + QStringLiteral(", idtransacao = ") + Q(p.empresa)
@@ -103,18 +103,18 @@ QString sqlPedido(const Pedido& p, const Emitida& e)
         + Q(p.empresa);
 }
 
-QString tabelaCaso(const Pedido& p)
+QString tabelaCaso(const Ficha::Voucher& p)
 {
     return p.cliTip == 1 ? QStringLiteral("climed") : QStringLiteral("clicir");
 }
 
-QString sqlCasoClinico(const Pedido& p, const Emitida& e)
+QString sqlCasoClinico(const Ficha::Voucher& p, const Emitida& e)
 {
     return QStringLiteral("update ") + tabelaCaso(p) + QStringLiteral(" set codbarras = ") + Q(e.codbarras)
         + QStringLiteral(" where id = ") + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp);
 }
 
-QString sqlItem(int id, const Pedido& p, const Emitida& e, const Item& it)
+QString sqlItem(int id, const Ficha::Voucher& p, const Emitida& e, const Ficha::Item& it)
 {
     return QStringLiteral("INSERT INTO iatendimento (`id`, `atendimento`, `empresa`, `empatendimento`, `agenda`, "
                           "`parceiro`, `servico`, `valor`, `comissao`, `total`, `medico`, `medico2`) VALUES (")
@@ -125,20 +125,40 @@ QString sqlItem(int id, const Pedido& p, const Emitida& e, const Item& it)
 }
 
 // One run of the unit of work, inside the caller's transaction.
-Emitida emite(db::Connection& conn, const Pedido& p)
+Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
 {
     db::Query q(conn);
-    const QString porEmpresa = condicaoEmpresa(p.empresa);
 
-    // The booked slots, locked until the end of the transaction, then checked
-    // again: whoever held the lock before us has committed or rolled back.
-    conn.select(SqlTravaAgenda(p.itens));
-    if (auto r = verificaHorarios(conn, p)) throw Parada{*r};
-    // On a cluster the lock holds on this server only: the slot rows are
-    // written as well (changed and put back), so that two servers booking
-    // the same slot conflict when the second commits, and it is redone.
+    // The booked slots are locked until the end of the transaction by writing
+    // them (changed and put back: on a cluster the lock holds on this server
+    // only, and the write makes two servers booking the same slot conflict
+    // when the second commits, so it is redone), then checked again: whoever
+    // held them before us has committed or rolled back.
     conn.exec(SqlMarcaAgenda(p.itens));
     conn.exec(SqlMarcaAgenda(p.itens));
+
+    // What the unit reads, at once: the slots' check, the cash period, the
+    // server's time, the next ids and the plans' instalments.
+    QList<int> planos;
+    for (const Pagamento::Linha& linha : p.pagamentos) planos << linha.plano;
+    Emitida e;
+    int proximoFluxo = 0, proximoReceber = 0;
+    QMap<int, QList<std::pair<int, int>>> parcelasDoPlano;    // instalment row id, days
+    bool caixaAberto = false;
+    {
+        auto rs = conn.select(SqlLeituraEmissao(p.empresa, p.usuario, p.itens, planos));
+        rs->next();     // one row at least
+        if (rs->value(0).toLongLong() > 0) throw Parada{Recusa{MsgHorario, Campo::Itens}};
+        caixaAberto = !rs->isNull(1);
+        e.caixa = rs->value(1).toInt();
+        e.dthcadastro = rs->value(2).toDateTime();
+        e.id = rs->value(3).toInt();
+        proximoFluxo = rs->value(4).toInt();
+        proximoReceber = rs->value(5).toInt();
+        do {
+            if (!rs->isNull(6)) parcelasDoPlano[rs->value(6).toInt()].append({rs->value(7).toInt(), rs->value(8).toInt()});
+        } while (rs->next());
+    }
 
     // The order may have been finalized by another station since it was opened.
     if (p.pedido != 0) {
@@ -158,37 +178,22 @@ Emitida emite(db::Connection& conn, const Pedido& p)
             throw Parada{Recusa{MsgCasoFaturado, Campo::Nenhum}};
     }
 
-    Emitida e;
-    {
-        auto rs = conn.select(SqlCaixa(p.empresa, p.usuario));
-        if (!rs->next()) throw Parada{Recusa{MsgCaixa, Campo::Nenhum}};
-        e.caixa = rs->value(0).toInt();
-    }
-
-    e.dthcadastro = HoraServidor(conn);
-    e.id = ProximoId(QStringLiteral("atendimento"), QStringLiteral("id"), q, porEmpresa);
+    if (!caixaAberto) throw Parada{Recusa{MsgCaixa, Campo::Nenhum}};
     e.codbarras = GeraCodBarras(p.empresa, q, 4, e.id, 0);
     conn.exec(sqlAtendimento(p, e));
 
-    for (const LinhaPagamento& linha : p.pagamentos) {
-        QList<std::pair<int, int>> parcelas;    // instalment row id, days
-        {
-            auto rs = conn.select(SqlParcelas(linha.plano, p.empresa));
-            const int cId = rs->indexOf(QStringLiteral("id"));
-            const int cIntervalo = rs->indexOf(QStringLiteral("intervalo"));
-            while (rs->next()) parcelas.append({rs->value(cId).toInt(), rs->value(cIntervalo).toInt()});
-        }
+    // Our own rows are the only ones the ids move past in this transaction;
+    // another station's row with the same id is a key clash, and the unit is redone.
+    for (const Pagamento::Linha& linha : p.pagamentos) {
+        const QList<std::pair<int, int>> parcelas = parcelasDoPlano.value(linha.plano);
         if (parcelas.isEmpty()) {
-            const int id = ProximoId(QStringLiteral("fluxocaixa"), QStringLiteral("id"), q, porEmpresa);
-            conn.exec(sqlFluxoCaixa(id, p, e, linha.valor));
+            conn.exec(sqlFluxoCaixa(proximoFluxo++, p, e, linha.valor));
             continue;
         }
         const QList<db::Currency> valores = DivideParcelas(linha.valor, parcelas.size());
-        for (int i = 0; i < parcelas.size(); ++i) {
-            const int id = ProximoId(QStringLiteral("receber"), QStringLiteral("id"), q, porEmpresa);
-            conn.exec(sqlReceber(id, p, e, linha.plano, parcelas[i].first,
+        for (int i = 0; i < parcelas.size(); ++i)
+            conn.exec(sqlReceber(proximoReceber++, p, e, linha.plano, parcelas[i].first,
                                  Vencimento(e.dthcadastro, parcelas[i].second), valores[i]));
-        }
     }
 
     if (p.pedido != 0) conn.exec(sqlPedido(p, e));
@@ -202,7 +207,7 @@ Emitida emite(db::Connection& conn, const Pedido& p)
 
 } // namespace
 
-std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p)
+std::optional<Recusa> Verifica(db::Connection& conn, const Ficha::Voucher& p)
 {
     if (auto r = verificaTela(p)) return r;
     if (auto r = verificaHorarios(conn, p)) return r;
@@ -210,7 +215,7 @@ std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p)
     return std::nullopt;
 }
 
-std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
+std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Ficha::Voucher& p)
 {
     if (auto r = verificaTela(p)) return *r;
     try {
@@ -222,7 +227,7 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p)
 
 // ---------------------------------------------------------------- statements
 
-QString SqlHorarioOcupado(const Item& item)
+QString SqlHorarioOcupado(const Ficha::Item& item)
 {
     // A slot is one for every company: the item of any company's live voucher
     // holds it, whichever company the slot's address is registered for.
@@ -234,6 +239,15 @@ QString SqlHorarioOcupado(const Item& item)
                ">= current_timestamp and a.status = '1' and ps.status = '1' and ps.servico = ")
         + Q(item.servico) + QStringLiteral(" and a.id = ") + Q(item.agenda) + QStringLiteral(" and a.medico = ")
         + Q(item.medico);
+}
+
+QString SqlHorariosOcupados(const QList<Ficha::Item>& itens)
+{
+    // Each slot by its own id (one row read each), the counts added.
+    QStringList contagens;
+    for (const Ficha::Item& item : itens) contagens << QChar('(') + SqlHorarioOcupado(item) + QChar(')');
+    return QStringLiteral("select ") + (contagens.isEmpty() ? QStringLiteral("0") : contagens.join(QStringLiteral(" + ")))
+        + QStringLiteral(" as total");
 }
 
 QString SqlCaixaAberto(int empresa, int usuario)
@@ -250,10 +264,10 @@ QString SqlCaixa(int empresa, int usuario)
 
 namespace {
 // The booked slots' ids, each once, ascending (every station locks them in the same order).
-QString idsAgenda(const QList<Item>& itens)
+QString idsAgenda(const QList<Ficha::Item>& itens)
 {
     QList<int> ids;
-    for (const Item& it : itens)
+    for (const Ficha::Item& it : itens)
         if (!ids.contains(it.agenda)) ids.append(it.agenda);
     std::sort(ids.begin(), ids.end());
     QStringList lista;
@@ -262,23 +276,30 @@ QString idsAgenda(const QList<Item>& itens)
 }
 } // namespace
 
-QString SqlTravaAgenda(const QList<Item>& itens)
+QString SqlMarcaAgenda(const QList<Ficha::Item>& itens)
 {
-    // A locking read is not a write: "Update" is spelled so that the journal's
-    // word test (all lower or all upper case) leaves it out.
-    return QStringLiteral("select id from agenda where id in ") + idsAgenda(itens) + QStringLiteral(" order by id for Update");
-}
-
-QString SqlMarcaAgenda(const QList<Item>& itens)
-{
-    // Run twice, the rows end as they were; nothing for the journal either.
+    // Locks the rows in id order. Run twice, the rows end as they were;
+    // nothing for the journal either ("Update" is neither all lower nor all upper case).
     return QStringLiteral("Update agenda set status = -status where id in ") + idsAgenda(itens);
 }
 
-QString SqlParcelas(int plano, int empresa)
+QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens, const QList<int>& planos)
 {
-    return QStringLiteral("SELECT * FROM pplanopag where plano = ") + Q(plano) + QStringLiteral(" and empresa = ")
-        + Q(empresa) + QStringLiteral(" order by intervalo, id");
+    const QString porEmpresa = condicaoEmpresa(empresa);
+    auto proximo = [&](const char* tabela) {
+        return QChar('(') + db::nextIdSql(QLatin1String(tabela), QStringLiteral("id"), porEmpresa) + QChar(')');
+    };
+    QStringList lista;
+    for (int plano : planos) lista << Q(plano);
+    // One row with the values, joined to each instalment of the plans (none: NULLs).
+    return QStringLiteral("select v.ocupados, v.caixa, v.datahora, v.atendimento, v.fluxocaixa, v.receber, pp.plano, "
+                          "pp.id, pp.intervalo from (select (")
+        + SqlHorariosOcupados(itens) + QStringLiteral(") as ocupados, (") + SqlCaixa(empresa, usuario)
+        + QStringLiteral(" limit 1) as caixa, current_timestamp as datahora, ") + proximo("atendimento")
+        + QStringLiteral(" as atendimento, ") + proximo("fluxocaixa") + QStringLiteral(" as fluxocaixa, ")
+        + proximo("receber") + QStringLiteral(" as receber) v left join pplanopag pp on pp.empresa = ") + Q(empresa)
+        + QStringLiteral(" and pp.plano in (") + (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(Sep))
+        + QStringLiteral(") order by pp.plano, pp.intervalo, pp.id");
 }
 
 QList<db::Currency> DivideParcelas(db::Currency valor, int n)

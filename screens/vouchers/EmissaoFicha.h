@@ -1,6 +1,8 @@
 #pragma once
 #include "db/Connection.h"
 #include "db/Currency.h"
+#include "screens/base/Recusa.h"
+#include "screens/vouchers/Ficha.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,39 +28,8 @@ namespace EmissaoFicha {
 // Where the window puts the cursor after a refusal.
 enum class Campo { Nenhum, Carteira, Agendamento, Itens };
 
-// One booked item of the voucher, as the item list holds it.
-struct Item {
-    int agenda = 0, parceiro = 0, servico = 0, medico = 0, medico2 = 0;
-    db::Currency valor, comissao, total;
-};
-
-// One accepted payment line: the plan and the amount taken with it (change
-// already deducted, surcharges included).
-struct LinhaPagamento {
-    int plano = 0;
-    db::Currency valor;
-};
-
-// The voucher on screen, as completion needs it.
-struct Pedido {
-    int empresa = 0;               // the user's company (vEmpUser)
-    int usuario = 0;               // vIdUser
-    QString carteira;              // the card number typed on the screen
-    int cliente = 0, empcliente = 0;   // the client found for it; 0 when none
-    int parceiro = 0;              // the items' partner
-    db::Currency valor, comissao, total;   // total includes the payment surcharges
-    QString observacao;
-    QList<Item> itens;
-    QList<LinhaPagamento> pagamentos;
-    int pedido = 0;                // the order the voucher is made from (0: none)
-    int cliTip = 0, cliEmp = 0, cliID = 0;   // clinic case: 1 medical, 2 surgical
-};
-
 // A refusal: the message shown and where the cursor goes; nothing was written.
-struct Recusa {
-    QString mensagem;
-    Campo foco = Campo::Nenhum;
-};
+using Recusa = Tela::Recusa<Campo>;
 
 // What was issued.
 struct Emitida {
@@ -81,7 +52,7 @@ extern const QString MsgCasoFaturado;     // the clinic case already has its vou
 // The checks before the payment, in this order: a card typed, a client found
 // for it, the items, every slot still free, an open cash register of the user. The first that fails is
 // returned.
-std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p);
+std::optional<Recusa> Verifica(db::Connection& conn, const Ficha::Voucher& v);
 
 // Writes the voucher. Inside the transaction the slots are locked and checked
 // again, the cash register, the order and the clinic case (when there is one)
@@ -89,21 +60,27 @@ std::optional<Recusa> Verifica(db::Connection& conn, const Pedido& p);
 // refusal there returns a Recusa with nothing written. A key taken by another
 // station, or a deadlock, redoes the whole unit (a bounded number of times);
 // any other database error is thrown after everything was rolled back.
-std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Pedido& p);
+std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Ficha::Voucher& v);
 
 
 // ---- the pieces, exposed for the tests and the benchmark
 
 // count > 0: a voucher that is not cancelled, of any company, holds the slot.
-QString SqlHorarioOcupado(const Item& item);
+QString SqlHorarioOcupado(const Ficha::Item& item);
+// count > 0: one of the items' slots is held.
+QString SqlHorariosOcupados(const QList<Ficha::Item>& itens);
 QString SqlCaixaAberto(int empresa, int usuario);   // "select count(id) as total ..."
 QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..."
-// Locks the rows of the booked slots, in id order.
-QString SqlTravaAgenda(const QList<Item>& itens);
-// Changes the booked slot rows' status sign (twice: back as they were).
-QString SqlMarcaAgenda(const QList<Item>& itens);
-// The instalments of a plan, earliest due date first.
-QString SqlParcelas(int plano, int empresa);
+// Changes the booked slot rows' status sign (twice: back as they were),
+// locking them in id order.
+QString SqlMarcaAgenda(const QList<Ficha::Item>& itens);
+// What the issue reads once the slots are held, in one row per instalment of
+// the plans (at least one row): how many of the items' slots are held
+// (ocupados, as SqlHorariosOcupados), the open cash period (caixa, NULL when
+// none), the server's time (datahora), the next ids of atendimento,
+// fluxocaixa and receber, and plano, id, intervalo of each instalment (plan by
+// plan, earliest due date first).
+QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens, const QList<int>& planos);
 
 // The amount of a payment line split over n instalments to the cent: equal
 // parts, the remainder on the first; the parts add up exactly to the amount.

@@ -1,5 +1,6 @@
 #include "screens/vouchers/Ficha.h"
 
+#include "db/LookupField.h"
 #include "db/Literals.h"
 #include "db/Query.h"
 
@@ -100,6 +101,102 @@ bool PlanoAPrazo(db::Connection& conn, int plano, int empresa)
     db::Query q(conn);
     q.open(SqlPlanoAPrazo(plano, empresa));
     return !q.eof() && q.field(QStringLiteral("total")).toLongLong() > 0;
+}
+
+// ---- the columns of the entry screen's lists
+
+
+void DeclaraCabecalho(db::RowSet& cabecalho)
+{
+    using db::FieldType;
+    cabecalho.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
+    cabecalho.addField(QStringLiteral("empresa"), FieldType::Integer, 0, true);
+    for (const char* n : {"empatendimento", "cliente", "empcliente", "agenda", "parceiro", "servico", "status", "usucad"})
+        cabecalho.addField(QString::fromLatin1(n), FieldType::Integer);
+    for (const char* n : {"valor", "comissao", "total"}) cabecalho.addField(QString::fromLatin1(n), FieldType::Currency);
+    cabecalho.addField(QStringLiteral("observacao"), FieldType::Memo);
+    cabecalho.addField(QStringLiteral("codbarras"), FieldType::Text, 60);
+    cabecalho.addField(QStringLiteral("dthcadastro"), FieldType::DateTime);
+    db::FieldDef carteira;
+    carteira.name = QStringLiteral("carteira");
+    carteira.type = FieldType::Text;
+    carteira.size = 60;
+    carteira.persistent = false;
+    cabecalho.addField(carteira);
+    cabecalho.setTable(QStringLiteral("atendimento"));
+    cabecalho.setSql(QStringLiteral("select *, '00000000000000000000' as carteira from atendimento where id = -1"));
+}
+
+void DeclaraItens(db::RowSet& itens, db::RowSet* servicos, db::RowSet& agenda)
+{
+    using db::FieldType;
+    for (const char* n : {"id", "atendimento", "empresa"}) itens.addField(QString::fromLatin1(n), FieldType::Integer, 0, true);
+    for (const char* n : {"empatendimento", "agenda", "parceiro", "servico", "medico", "medico2"})
+        itens.addField(QString::fromLatin1(n), FieldType::Integer);
+    for (const char* n : {"valor", "comissao", "total"}) itens.addField(QString::fromLatin1(n), FieldType::Currency);
+    if (servicos) {
+        itens.addField(db::lookupField(QStringLiteral("procedimento"), FieldType::Text, servicos, QStringLiteral("servico"),
+                                      QStringLiteral("procedimento")));
+        itens.addField(db::lookupField(QStringLiteral("descricao"), FieldType::Text, servicos, QStringLiteral("servico"),
+                                      QStringLiteral("descricao")));
+    }
+    itens.addField(db::lookupField(QStringLiteral("dthinicial"), FieldType::DateTime, &agenda, QStringLiteral("agenda"),
+                                  QStringLiteral("dthinicial")));
+    itens.setTable(QStringLiteral("iatendimento"));
+    itens.setSql(QStringLiteral("select * from iatendimento where id = '-1'"));
+}
+
+void DeclaraAgenda(db::RowSet& agenda)
+{
+    agenda.addField(QStringLiteral("id"), db::FieldType::Integer, 0, true);
+    agenda.addField(QStringLiteral("dthinicial"), db::FieldType::DateTime);
+    agenda.setSql(SqlAgenda);
+}
+
+void DeclaraPlanos(db::RowSet& planos)
+{
+    planos.addField(QStringLiteral("id"), db::FieldType::Integer, 0, true);
+    planos.addField(QStringLiteral("acrescimov"), db::FieldType::Currency);
+    planos.setSql(SqlPlanos);
+}
+
+void DeclaraPagamentos(db::RowSet& linhas, db::RowSet& planos)
+{
+    linhas.addField(QStringLiteral("plano"), db::FieldType::Integer);
+    linhas.addField(QStringLiteral("valor"), db::FieldType::Currency);
+    linhas.addField(db::lookupField(QStringLiteral("nomeplano"), db::FieldType::Text, &planos, QStringLiteral("plano"),
+                                    QStringLiteral("nome"), 60));
+    linhas.addField(QStringLiteral("acrescimo"), db::FieldType::Currency);
+}
+
+void PreencheNovoCabecalho(db::RowSet& cabecalho)
+{
+    for (const char* n : {"total", "status", "agenda", "parceiro", "servico"})
+        cabecalho.setValue(QString::fromLatin1(n), 0);
+    cabecalho.setValue(QStringLiteral("valor"), db::Currency());
+    cabecalho.setValue(QStringLiteral("comissao"), db::Currency());
+    cabecalho.setValue(QStringLiteral("total"), db::Currency());
+}
+
+void PreencheNovoItem(db::RowSet& itens, int empresa)
+{
+    const QVariant maior = itens.max(QStringLiteral("id"));
+    itens.setValue(QStringLiteral("id"), maior.isNull() ? 1 : maior.toInt() + 1);
+    itens.setValue(QStringLiteral("atendimento"), -1);
+    itens.setValue(QStringLiteral("empresa"), empresa);
+    itens.setValue(QStringLiteral("empatendimento"), empresa);
+}
+
+void EscreveItem(db::RowSet& itens, const Item& item)
+{
+    itens.setValue(QStringLiteral("agenda"), item.agenda);
+    itens.setValue(QStringLiteral("parceiro"), item.parceiro);
+    itens.setValue(QStringLiteral("servico"), item.servico);
+    itens.setValue(QStringLiteral("valor"), item.valor);
+    itens.setValue(QStringLiteral("comissao"), item.comissao);
+    itens.setValue(QStringLiteral("total"), item.total);
+    itens.setValue(QStringLiteral("medico"), item.medico);
+    itens.setValue(QStringLiteral("medico2"), item.medico2);
 }
 
 } // namespace Ficha

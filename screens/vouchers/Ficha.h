@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Connection.h"
 #include "db/Currency.h"
+#include "db/RowSet.h"
 #include "screens/vouchers/Pagamento.h"
 
 #include <QDateTime>
@@ -8,8 +9,9 @@
 #include <QString>
 
 // The voucher being entered at the counter, free of widgets: the voucher as a
-// plain value, the entry rules (card typing, one partner and physician per
-// voucher) and the statements the entry screen reads with.
+// plain value (the one value entry, payment and issue all take), the entry
+// rules (card typing, one partner and physician per voucher), the statements
+// the entry screen reads with and the columns of its lists.
 namespace Ficha {
 
 // One booked item: a service of the partner at one of its slots.
@@ -25,7 +27,8 @@ struct Item {
     QDateTime dthinicial;              // the slot's time, shown only
 };
 
-// The voucher as the screen holds it before it is written.
+// The voucher as the screen holds it before it is written: what the payment
+// window is opened with and what the issue writes.
 struct Voucher {
     QString carteira;            // as typed (trimmed)
     int cliente = 0;             // the client found by the card; 0 when none
@@ -39,6 +42,7 @@ struct Voucher {
     QString observacao;
     QList<Item> itens;
     QList<Pagamento::Linha> pagamentos;   // accepted lines, in list order
+    int plano = Pagamento::PlanoDinheiro;  // the plan picked for the next line
     int pedido = 0;              // order it comes from (vIDPedido); 0 none
     int cliTip = 0;              // 0 none, 1 medical clinic case, 2 surgical clinic case
     int cliEmp = 0, cliID = 0;   // that case
@@ -80,5 +84,27 @@ QString SqlPedido(int pedido, int empresa);
 Pagamento::Plano LePlano(db::Connection& conn, int plano, int empresa);
 // True when the plan has instalment rows (a credit plan).
 bool PlanoAPrazo(db::Connection& conn, int plano, int empresa);
+
+// ---- the columns of the entry screen's lists
+
+// Header: a voucher row (key id + empresa) plus the card typed, never written.
+void DeclaraCabecalho(db::RowSet& cabecalho);
+// Items (key id + atendimento + empresa), with the service's code and
+// description looked up in `servicos` (when given) and the slot's time in `agenda`.
+void DeclaraItens(db::RowSet& itens, db::RowSet* servicos, db::RowSet& agenda);
+// The partner's coming slots (SqlAgenda).
+void DeclaraAgenda(db::RowSet& agenda);
+// Payment plans (SqlPlanos).
+void DeclaraPlanos(db::RowSet& planos);
+// Payment lines, kept in memory: plan, amount, the plan's name looked up in
+// `planos`, surcharge.
+void DeclaraPagamentos(db::RowSet& linhas, db::RowSet& planos);
+
+// A new header row: no partner, slot or service, nothing to pay.
+void PreencheNovoCabecalho(db::RowSet& cabecalho);
+// A new item: the next number, no voucher yet, the user's company.
+void PreencheNovoItem(db::RowSet& itens, int empresa);
+// Writes an item's booking and prices into the current row of `itens`.
+void EscreveItem(db::RowSet& itens, const Item& item);
 
 } // namespace Ficha

@@ -1,7 +1,6 @@
 #include "screens/vouchers/ListasSql.h"
 
 #include "db/Literals.h"
-#include "screens/clients/ClienteSql.h"
 
 namespace ListasSql {
 
@@ -49,8 +48,8 @@ QString junta(const QStringList& condicoes, const QString& primeira)
 QStringList condicoesCliente(const QString& nome, const QString& cpf, const QString& carteira, int sexo)
 {
     QStringList c;
-    if (!nome.trimmed().isEmpty()) c << QStringLiteral("cl.nome") + ClienteSql::likeContem(nome);
-    if (!cpf.trimmed().isEmpty()) c << QStringLiteral("cl.cpf") + ClienteSql::likeComeca(cpf);
+    if (!nome.trimmed().isEmpty()) c << QStringLiteral("cl.nome") + db::likeContains(nome);
+    if (!cpf.trimmed().isEmpty()) c << QStringLiteral("cl.cpf") + db::likeBeginsWith(cpf);
     if (!carteira.trimmed().isEmpty()) {
         QString semBrancos = carteira;
         semBrancos.remove(QLatin1Char(' '));

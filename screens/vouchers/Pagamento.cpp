@@ -63,18 +63,23 @@ std::optional<Currency> Troco(Currency recebido, Currency total)
     return std::nullopt;
 }
 
+std::optional<Recusa> VerificaLinha(int plano, Currency valor)
+{
+    if (plano == 0) return Recusa{QStringLiteral("Informe a Forma de Pagamento!"), Foco::Plano};
+    if (valor <= Currency()) return Recusa{QStringLiteral("Valor não pode ser menor ou igual a zero!"), Foco::Valor};
+    return std::nullopt;
+}
+
 Conclusao Conclui(const QList<Linha>& linhas, Currency total, const std::function<bool()>& planoDinheiroAPrazo)
 {
     Conclusao c;
     if (linhas.isEmpty()) {
-        c.recusa = QStringLiteral("Informe a forma de pagamento!");
-        c.foco = Foco::Plano;
+        c.recusa = Recusa{QStringLiteral("Informe a forma de pagamento!"), Foco::Plano};
         return c;
     }
     const Currency recebido = SomaValor(linhas);
     if (recebido < total) {
-        c.recusa = QStringLiteral("Valor Recebido não pode ser inferior ao valor total!");
-        c.foco = Foco::Grade;
+        c.recusa = Recusa{QStringLiteral("Valor Recebido não pode ser inferior ao valor total!"), Foco::Grade};
         return c;
     }
     const auto troco = Troco(recebido, total);
@@ -83,13 +88,14 @@ Conclusao Conclui(const QList<Linha>& linhas, Currency total, const std::functio
         const Linha& l = linhas[i];
         if (l.plano != PlanoDinheiro) continue;
         if (planoDinheiroAPrazo && planoDinheiroAPrazo()) {
-            c.recusa = QStringLiteral("Plano ") + l.nomeplano
-                       + QStringLiteral(" Está configurado como a prazo, não podendo descontar o troco.");
+            c.recusa = Recusa{QStringLiteral("Plano ") + l.nomeplano
+                              + QStringLiteral(" Está configurado como a prazo, não podendo descontar o troco.")};
             return c;
         }
         const Currency resta = l.valor - *troco;
         if (resta <= Currency()) {
-            c.recusa = QStringLiteral("O Valor do plano ") + l.nomeplano + QStringLiteral(" não é suficiente para o troco!");
+            c.recusa = Recusa{QStringLiteral("O Valor do plano ") + l.nomeplano
+                              + QStringLiteral(" não é suficiente para o troco!")};
             return c;
         }
         c.linhaTroco = i;

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/Currency.h"
+#include "screens/base/Recusa.h"
 
 #include <QList>
 #include <QString>
@@ -28,9 +29,9 @@ struct Plano {
 // An accepted payment line.
 struct Linha {
     int plano = 0;
-    QString nomeplano;
-    db::Currency valor;
+    db::Currency valor;          // change already deducted once concluded
     db::Currency acrescimo;
+    QString nomeplano;           // shown only
 };
 
 // The plan's surcharge on an amount, to four places (not rounded to cents).
@@ -58,11 +59,16 @@ db::Currency Total(db::Currency totalItens, const QList<Linha>& linhas);
 // The change due (received beyond the amount due); none when nothing is over.
 std::optional<db::Currency> Troco(db::Currency recebido, db::Currency total);
 
+// Where the cursor goes after a refusal: the plan box, the value box, the lines.
+enum class Foco { Nenhum, Plano, Valor, Grade };
+using Recusa = Tela::Recusa<Foco>;
+
+// A line typed before it is added: a plan chosen (0: none), a value above zero.
+std::optional<Recusa> VerificaLinha(int plano, db::Currency valor);
+
 // What concluding the payment does.
-enum class Foco { Nenhum, Plano, Grade };
 struct Conclusao {
-    QString recusa;              // empty: accepted
-    Foco foco = Foco::Nenhum;
+    std::optional<Recusa> recusa;   // none: accepted
     int linhaTroco = -1;         // the cash line the change comes out of; -1 none
     db::Currency valorTroco;     // that line's new value
 };

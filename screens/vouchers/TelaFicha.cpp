@@ -1,5 +1,7 @@
 #include "screens/vouchers/TelaFicha.h"
 
+#include "db/RowSet.h"
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +26,28 @@ QComboBox* comboPlano(QWidget* parent)
     c->setAccessibleName(QStringLiteral("Forma de Pagamento"));
     c->setMinimumWidth(200);
     return c;
+}
+
+void listaPlanos(QComboBox* combo, db::RowSet& planos, std::function<QVariant()> atual)
+{
+    auto preenche = [combo, &planos, atual] {
+        {
+            const QSignalBlocker b(combo);
+            combo->clear();
+            if (planos.isActive())
+                for (int r = 0; r < planos.rowCount(); ++r)
+                    combo->addItem(planos.value(r, QStringLiteral("nome")).toString(), planos.value(r, QStringLiteral("id")));
+        }
+        mostraPlano(combo, atual());
+    };
+    QObject::connect(&planos, &db::RowSet::rowsReset, combo, preenche);
+    preenche();
+}
+
+void mostraPlano(QComboBox* combo, const QVariant& plano)
+{
+    const QSignalBlocker b(combo);
+    combo->setCurrentIndex(plano.isNull() ? -1 : combo->findData(plano));
 }
 
 void empilha(QWidget* janela, QWidget* topo, QWidget* grade, QWidget* baixo)

@@ -3,11 +3,13 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QWidget;
+namespace db { class RowSet; }
 
 // Pieces the voucher window and its payment window build alike.
 namespace TelaFicha {
@@ -16,6 +18,11 @@ namespace TelaFicha {
 QLabel* rotulo(const QString& texto, QWidget* parent, QWidget* buddy = nullptr);
 // The payment plan box ("Forma de Pagamento").
 QComboBox* comboPlano(QWidget* parent);
+// Keeps the plan box listing the plans (name shown, id as data) each time the
+// list is opened, then showing the plan `atual` gives.
+void listaPlanos(QComboBox* combo, db::RowSet& planos, std::function<QVariant()> atual);
+// Shows a plan in the box (none when it is not listed) without signalling.
+void mostraPlano(QComboBox* combo, const QVariant& plano);
 // The window from top to bottom: the fields, the grid taking the spare height, the buttons.
 void empilha(QWidget* janela, QWidget* topo, QWidget* grade, QWidget* baixo);
 

@@ -150,9 +150,8 @@ void TfDispAgenda::btSalvarClick()
     guarded([this] {
         const QDateTime s = inicio();
         if (auto r = DispAgenda::Verifica(dmCon->DataHoraServidor(), s, endereco())) {
-            Dialogs::info(r->mensagem);
-            if (r->foco == DispAgenda::Campo::Endereco) JvDBLookupCombo1->setFocus();
-            else JvDateTimePicker1->setFocus();
+            // Any refusal but the address's is about the time.
+            Tela::MostraRecusa(*r, {{DispAgenda::Campo::Endereco, JvDBLookupCombo1}}, JvDateTimePicker1);
             return;
         }
         if (!Dialogs::confirm(DispAgenda::TextoConfirmacao(dmCon->vNomUser, s, locale()))) return;

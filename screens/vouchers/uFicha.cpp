@@ -11,7 +11,6 @@
 #include "screens/vouchers/EmissaoFicha.h"
 #include "screens/vouchers/ImpressaoFicha.h"
 #include "screens/vouchers/TelaFicha.h"
-#include "screens/clients/uBusCli.h"
 #include "screens/vouchers/uPagFicha.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
@@ -49,30 +48,6 @@ QLabel* valor(const char* nome, const QString& legenda, QWidget* parent)
     return l;
 }
 
-// The voucher on screen as the issue unit takes it.
-EmissaoFicha::Pedido pedidoDe(const Ficha::Voucher& v)
-{
-    EmissaoFicha::Pedido p;
-    p.empresa = v.empresa;
-    p.usuario = v.usuario;
-    p.carteira = v.carteira;
-    p.cliente = v.cliente;
-    p.empcliente = v.empcliente;
-    p.parceiro = v.parceiro;
-    p.valor = v.valor;
-    p.comissao = v.comissao;
-    p.total = v.total;
-    p.observacao = v.observacao;
-    for (const Ficha::Item& i : v.itens)
-        p.itens << EmissaoFicha::Item{i.agenda, i.parceiro, i.servico, i.medico, i.medico2, i.valor, i.comissao, i.total};
-    for (const Pagamento::Linha& l : v.pagamentos) p.pagamentos << EmissaoFicha::LinhaPagamento{l.plano, l.valor};
-    p.pedido = v.pedido;
-    p.cliTip = v.cliTip;
-    p.cliEmp = v.cliEmp;
-    p.cliID = v.cliID;
-    return p;
-}
-
 } // namespace
 
 TfFicha::TfFicha(QWidget* parent) : Form(parent)
@@ -84,86 +59,14 @@ TfFicha::TfFicha(QWidget* parent) : Form(parent)
     resize(860, 600);
 
     db::Connection* conn = dmCon ? &dmCon->SQLConexao : nullptr;
-    for (db::RowSet* rs : {&cdsCad, &cdsICad, &cdsPagamento, &sdsPlanPag, &sdsCliente, &sdsParceiro, &sdsAgenda})
+    for (db::RowSet* rs : {&cdsCad, &cdsICad, &sdsPlanPag, &sdsCliente, &sdsParceiro, &sdsAgenda})
         rs->setConnection(conn);
-
-    using db::FieldDef;
-    using db::FieldKind;
-    using db::FieldType;
-
-    // ---- header: a voucher row, plus the card number typed (never written)
-    cdsCad.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
-    cdsCad.addField(QStringLiteral("empresa"), FieldType::Integer, 0, true);
-    for (const char* n : {"empatendimento", "cliente", "empcliente", "agenda", "parceiro", "servico", "status", "usucad"})
-        cdsCad.addField(QString::fromLatin1(n), FieldType::Integer);
-    for (const char* n : {"valor", "comissao", "total"}) cdsCad.addField(QString::fromLatin1(n), FieldType::Currency);
-    cdsCad.addField(QStringLiteral("observacao"), FieldType::Memo);
-    cdsCad.addField(QStringLiteral("codbarras"), FieldType::Text, 60);
-    cdsCad.addField(QStringLiteral("dthcadastro"), FieldType::DateTime);
-    {
-        FieldDef carteira;
-        carteira.name = QStringLiteral("carteira");
-        carteira.type = FieldType::Text;
-        carteira.size = 60;
-        carteira.persistent = false;
-        cdsCad.addField(carteira);
-    }
-    cdsCad.setTable(QStringLiteral("atendimento"));
-    cdsCad.setSql(QStringLiteral("select *, '00000000000000000000' as carteira from atendimento where id = -1"));
-
-    // ---- items
-    for (const char* n : {"id", "atendimento", "empresa"}) cdsICad.addField(QString::fromLatin1(n), FieldType::Integer, 0, true);
-    for (const char* n : {"empatendimento", "agenda", "parceiro", "servico", "medico", "medico2"})
-        cdsICad.addField(QString::fromLatin1(n), FieldType::Integer);
-    for (const char* n : {"valor", "comissao", "total"}) cdsICad.addField(QString::fromLatin1(n), FieldType::Currency);
-    auto lookup = [this](const char* nome, FieldType tipo, db::RowSet* lista, const char* chave, const char* resultado) {
-        FieldDef f;
-        f.name = QString::fromLatin1(nome);
-        f.type = tipo;
-        f.kind = FieldKind::Lookup;
-        f.persistent = false;
-        f.lookupSet = lista;
-        f.keyField = QString::fromLatin1(chave);
-        f.lookupKeyField = QStringLiteral("id");
-        f.lookupResultField = QString::fromLatin1(resultado);
-        cdsICad.addField(f);
-    };
-    if (dmCon) {
-        lookup("procedimento", FieldType::Text, &dmCon->sdsServico, "servico", "procedimento");
-        lookup("descricao", FieldType::Text, &dmCon->sdsServico, "servico", "descricao");
-    }
-    lookup("dthinicial", FieldType::DateTime, &sdsAgenda, "agenda", "dthinicial");
-    cdsICad.setTable(QStringLiteral("iatendimento"));
-    cdsICad.setSql(QStringLiteral("select * from iatendimento where id = '-1'"));
+    Ficha::DeclaraCabecalho(cdsCad);
+    Ficha::DeclaraItens(cdsICad, dmCon ? &dmCon->sdsServico : nullptr, sdsAgenda);
     cdsICad.onNewRecord = [this](db::RowSet&) { cdsICadNewRecord(); };
-
-    // ---- payment plans and lines
-    sdsPlanPag.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
-    sdsPlanPag.addField(QStringLiteral("acrescimov"), FieldType::Currency);
-    sdsPlanPag.setSql(Ficha::SqlPlanos);
-    cdsPagamento.addField(QStringLiteral("plano"), FieldType::Integer);
-    cdsPagamento.addField(QStringLiteral("valor"), FieldType::Currency);
-    {
-        FieldDef nome;
-        nome.name = QStringLiteral("nomeplano");
-        nome.type = FieldType::Text;
-        nome.size = 60;
-        nome.kind = FieldKind::Lookup;
-        nome.persistent = false;
-        nome.lookupSet = &sdsPlanPag;
-        nome.keyField = QStringLiteral("plano");
-        nome.lookupKeyField = QStringLiteral("id");
-        nome.lookupResultField = QStringLiteral("nome");
-        cdsPagamento.addField(nome);
-    }
-    cdsPagamento.addField(QStringLiteral("acrescimo"), FieldType::Currency);
-    // A line is accepted only by the payment window, never by moving around.
-    cdsPagamento.onBeforePost = [this](db::RowSet&) { return vPostPag; };
-
+    Ficha::DeclaraPlanos(sdsPlanPag);
     sdsParceiro.setSql(Ficha::SqlParceiro);
-    sdsAgenda.addField(QStringLiteral("id"), FieldType::Integer, 0, true);
-    sdsAgenda.addField(QStringLiteral("dthinicial"), FieldType::DateTime);
-    sdsAgenda.setSql(Ficha::SqlAgenda);
+    Ficha::DeclaraAgenda(sdsAgenda);
 
     // ---- top panel: client and partner
     auto* topo = new QWidget(this);
@@ -253,7 +156,10 @@ TfFicha::TfFicha(QWidget* parent) : Form(parent)
     auto* vg = new QVBoxLayout(grupo);
     vg->addWidget(DBMemo1);
     JvDBLookupCombo1 = TelaFicha::comboPlano(baixo);
-    LigaPlano(JvDBLookupCombo1);
+    TelaFicha::listaPlanos(JvDBLookupCombo1, sdsPlanPag, [this] { return QVariant(m_plano); });
+    connect(JvDBLookupCombo1, &QComboBox::activated, this, [this](int i) {
+        m_plano = JvDBLookupCombo1->itemData(i).toInt();
+    });
     btConcluir = new QPushButton(QStringLiteral("&Salvar"), baixo);
     btConcluir->setObjectName(QStringLiteral("btConcluir"));
     btCancelar = new QPushButton(QStringLiteral("&Cancelar"), baixo);
@@ -320,11 +226,9 @@ void TfFicha::FormShow()
 
     sdsPlanPag.close();
     sdsPlanPag.setParam(QStringLiteral("empresa"), dmCon->vEmpUser);
+    m_plano = Pagamento::PlanoDinheiro;
+    m_pagamentos.clear();
     sdsPlanPag.open();
-    cdsPagamento.close();
-    cdsPagamento.createLocal();
-    vPostPag = false;
-    NovoPagamento(Pagamento::PlanoDinheiro);
 
     cdsCad.close();
     cdsCad.open();
@@ -338,10 +242,7 @@ void TfFicha::FormShow()
 
     vAbreAge = true;
     cdsCad.append();
-    for (const char* n : {"total", "status", "agenda", "parceiro", "servico"}) cdsCad.setValue(QString::fromLatin1(n), 0);
-    cdsCad.setValue(QStringLiteral("valor"), db::Currency());
-    cdsCad.setValue(QStringLiteral("comissao"), db::Currency());
-    cdsCad.setValue(QStringLiteral("total"), db::Currency());
+    Ficha::PreencheNovoCabecalho(cdsCad);
     vClose = true;
     btConcluir->setEnabled(true);
     btCancelar->setEnabled(true);
@@ -419,8 +320,8 @@ void TfFicha::FormClose()
     vCliTip = vCliEmp = vCliID = 0;
     lbPedido->hide();
     lbPedido->clear();
-    vPostPag = false;
-    for (db::RowSet* rs : {&cdsPagamento, &sdsPlanPag, &cdsCad, &cdsICad, &sdsCliente, &sdsParceiro, &sdsAgenda})
+    m_pagamentos.clear();
+    for (db::RowSet* rs : {&sdsPlanPag, &cdsCad, &cdsICad, &sdsCliente, &sdsParceiro, &sdsAgenda})
         rs->close();
     m_carteiraBuscada.clear();
     m_saidaPendente = false;
@@ -520,7 +421,7 @@ bool TfFicha::BuscaCliente()
 void TfFicha::JvDBComboEdit1ButtonClick()
 {
     dmCon->vCartCli.clear();
-    AbreFormModal<TfBusCli>();
+    AbreTelaModal(QStringLiteral("fBusCli"));
     if (dmCon->vCartCli.isEmpty()) return;
     if (!cdsCad.isEditing()) cdsCad.edit();
     cdsCad.setValue(QStringLiteral("carteira"), dmCon->vCartCli);
@@ -566,11 +467,42 @@ void TfFicha::mostraParceiro()
 
 void TfFicha::cdsICadNewRecord()
 {
-    const QVariant maior = cdsICad.max(QStringLiteral("id"));
-    cdsICad.setValue(QStringLiteral("id"), maior.isNull() ? 1 : maior.toInt() + 1);
-    cdsICad.setValue(QStringLiteral("atendimento"), -1);
-    cdsICad.setValue(QStringLiteral("empresa"), dmCon->vEmpUser);
-    cdsICad.setValue(QStringLiteral("empatendimento"), dmCon->vEmpUser);
+    Ficha::PreencheNovoItem(cdsICad, dmCon->vEmpUser);
+}
+
+bool TfFicha::AceitaParceiro(int parceiro, int medico) const
+{
+    if (!isVisible() || !cdsICad.isActive() || cdsICad.isEmpty()) return true;
+    return cdsICad.asInt(QStringLiteral("parceiro")) == parceiro && cdsICad.asInt(QStringLiteral("medico")) == medico;
+}
+
+void TfFicha::AcrescentaItem(const Ficha::Item& item)
+{
+    if (cdsICad.isEmpty()) AbreParceiro(item.parceiro, item.agenda, item.medico, item.medico2);
+    cdsICad.append();
+    Ficha::EscreveItem(cdsICad, item);
+    cdsICad.post();
+    TotalizaItens();
+}
+
+void TfFicha::FaturaCaso(int tipo, int empresa, int id)
+{
+    vCliTip = tipo;
+    vCliEmp = empresa;
+    vCliID = id;
+}
+
+bool TfFicha::InformaCliente(const QString& carteira)
+{
+    if (!cdsCad.isEditing()) cdsCad.edit();
+    cdsCad.setValue(QStringLiteral("carteira"), carteira);
+    return BuscaCliente();
+}
+
+void TfFicha::InformaObservacao(const QString& texto)
+{
+    if (!cdsCad.isEditing()) cdsCad.edit();
+    cdsCad.setValue(QStringLiteral("observacao"), texto);
 }
 
 void TfFicha::TotalizaItens()
@@ -596,24 +528,19 @@ void TfFicha::btAgendamentoClick()
     }
     if (dmCon->vIDAgenda == -1) return;
 
-    if (cdsICad.isEmpty()) {
-        AbreParceiro(dmCon->vIDParc, dmCon->vIDAgenda, dmCon->vIDMedico, 0);
-    } else if (cdsICad.asInt(QStringLiteral("parceiro")) != dmCon->vIDParc
-               || cdsICad.asInt(QStringLiteral("medico")) != dmCon->vIDMedico) {
+    if (!AceitaParceiro(dmCon->vIDParc, dmCon->vIDMedico)) {
         Dialogs::info(Ficha::MsgParceiroDiferente);
         return;
     }
-    cdsICad.append();
-    cdsICad.setValue(QStringLiteral("agenda"), dmCon->vIDAgenda);
-    cdsICad.setValue(QStringLiteral("parceiro"), dmCon->vIDParc);
-    cdsICad.setValue(QStringLiteral("servico"), dmCon->vIDServ);
-    cdsICad.setValue(QStringLiteral("valor"), dmCon->vVlrServ);
-    cdsICad.setValue(QStringLiteral("comissao"), dmCon->vComServ);
-    cdsICad.setValue(QStringLiteral("total"), dmCon->vTotServ);
-    cdsICad.setValue(QStringLiteral("medico"), dmCon->vIDMedico);
-    cdsICad.setValue(QStringLiteral("medico2"), 0);
-    cdsICad.post();
-    TotalizaItens();
+    Ficha::Item item;
+    item.agenda = dmCon->vIDAgenda;
+    item.parceiro = dmCon->vIDParc;
+    item.servico = dmCon->vIDServ;
+    item.valor = dmCon->vVlrServ;
+    item.comissao = dmCon->vComServ;
+    item.total = dmCon->vTotServ;
+    item.medico = dmCon->vIDMedico;
+    AcrescentaItem(item);
     DBMemo1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -632,100 +559,16 @@ void TfFicha::mostraTotal()
     lbTotal->setText(ha ? moeda(cdsCad.value(QStringLiteral("total"))).format() : db::Currency().format());
 }
 
-// ---------------------------------------------------------------- payment list
-
-bool TfFicha::temPagamentoPendente() const
-{
-    return cdsPagamento.isActive() && cdsPagamento.state() == db::RowState::Insert;
-}
-
-void TfFicha::NovoPagamento(int plano)
-{
-    if (!cdsPagamento.isActive() || cdsPagamento.isEditing()) return;
-    cdsPagamento.append();
-    if (plano > 0) cdsPagamento.setValue(QStringLiteral("plano"), plano);
-}
-
-void TfFicha::EditaPagamento(const QString& campo, const QVariant& valor)
-{
-    if (!cdsPagamento.isActive()) return;
-    if (cdsPagamento.state() == db::RowState::Edit && !vPostPag) cdsPagamento.cancel();
-    if (!cdsPagamento.isEditing()) NovoPagamento();
-    cdsPagamento.setValue(campo, valor);
-}
-
-bool TfFicha::AceitaPagamento()
-{
-    if (!vPostPag || !cdsPagamento.isEditing()) return false;
-    if (moeda(cdsPagamento.value(QStringLiteral("valor"))) <= db::Currency()) {
-        cdsPagamento.cancel();
-        return false;
-    }
-    return cdsPagamento.post();
-}
-
-QList<Pagamento::Linha> TfFicha::Pagamentos() const
-{
-    QList<Pagamento::Linha> out;
-    if (!cdsPagamento.isActive()) return out;
-    const int pendente = temPagamentoPendente() ? cdsPagamento.current() : -1;
-    for (int r = 0; r < cdsPagamento.rowCount(); ++r) {
-        if (r == pendente) continue;
-        Pagamento::Linha l;
-        l.plano = cdsPagamento.value(r, QStringLiteral("plano")).toInt();
-        l.nomeplano = cdsPagamento.value(r, QStringLiteral("nomeplano")).toString();
-        l.valor = moeda(cdsPagamento.value(r, QStringLiteral("valor")));
-        l.acrescimo = moeda(cdsPagamento.value(r, QStringLiteral("acrescimo")));
-        out << l;
-    }
-    return out;
-}
+// ---------------------------------------------------------------- payment
 
 void TfFicha::DesfazPagamento()
 {
-    if (cdsCad.isActive() && !cdsCad.isEmpty()) {
-        if (!cdsCad.isEditing()) cdsCad.edit();
-        cdsCad.setValue(QStringLiteral("total"), dmCon->vTotServ);
-    }
-    if (cdsPagamento.isActive()) {
-        vPostPag = true;
-        if (cdsPagamento.isEditing()) cdsPagamento.cancel();
-        while (!cdsPagamento.isEmpty()) {
-            cdsPagamento.last();
-            cdsPagamento.remove();
-        }
-        vPostPag = false;
-        NovoPagamento(Pagamento::PlanoDinheiro);
-    }
+    m_pagamentos.clear();
+    TotalizaItens();
+    m_plano = Pagamento::PlanoDinheiro;
+    TelaFicha::mostraPlano(JvDBLookupCombo1, m_plano);
     btCancelar->setEnabled(true);
     btConcluir->setEnabled(true);
-}
-
-void TfFicha::LigaPlano(QComboBox* combo)
-{
-    auto preenche = [this, combo] {
-        const QSignalBlocker b(combo);
-        combo->clear();
-        if (sdsPlanPag.isActive())
-            for (int r = 0; r < sdsPlanPag.rowCount(); ++r)
-                combo->addItem(sdsPlanPag.value(r, QStringLiteral("nome")).toString(),
-                               sdsPlanPag.value(r, QStringLiteral("id")));
-    };
-    auto mostra = [this, combo] {
-        const QSignalBlocker b(combo);
-        const bool ha = cdsPagamento.isActive() && cdsPagamento.current() >= 0;
-        combo->setCurrentIndex(ha ? combo->findData(cdsPagamento.value(QStringLiteral("plano"))) : -1);
-    };
-    connect(&sdsPlanPag, &db::RowSet::rowsReset, combo, [preenche, mostra] { preenche(); mostra(); });
-    connect(&cdsPagamento, &db::RowSet::currentChanged, combo, mostra);
-    connect(&cdsPagamento, &db::RowSet::stateChanged, combo, mostra);
-    connect(&cdsPagamento, &db::RowSet::rowsReset, combo, mostra);
-    connect(&cdsPagamento, &db::RowSet::valueChanged, combo, mostra);
-    connect(combo, &QComboBox::activated, this, [this, combo](int i) {
-        guarded([&] { EditaPagamento(QStringLiteral("plano"), combo->itemData(i)); });
-    });
-    preenche();
-    mostra();
 }
 
 // ---------------------------------------------------------------- saving
@@ -771,19 +614,16 @@ Ficha::Voucher TfFicha::Voucher() const
             i.dthinicial = cdsICad.value(r, QStringLiteral("dthinicial")).toDateTime();
             v.itens << i;
         }
-    v.pagamentos = Pagamentos();
+    v.pagamentos = m_pagamentos;
+    v.plano = m_plano;
     return v;
 }
 
 void TfFicha::recusa(const EmissaoFicha::Recusa& r)
 {
-    Dialogs::info(r.mensagem);
-    switch (r.foco) {
-    case EmissaoFicha::Campo::Carteira: JvDBComboEdit1->setFocus(); break;
-    case EmissaoFicha::Campo::Agendamento: btAgendamento->setFocus(); break;
-    case EmissaoFicha::Campo::Itens: JvDBGrid1->setFocus(); break;
-    case EmissaoFicha::Campo::Nenhum: break;
-    }
+    using EmissaoFicha::Campo;
+    Tela::MostraRecusa(r, {{Campo::Carteira, JvDBComboEdit1}, {Campo::Agendamento, btAgendamento},
+                           {Campo::Itens, JvDBGrid1}});
 }
 
 void TfFicha::btConcluirClick()
@@ -795,18 +635,26 @@ void TfFicha::btConcluirClick()
         m_saidaPendente = false;
         if (!BuscaCliente() && !m_carteiraBuscada.isEmpty()) return;
     }
-    if (auto r = EmissaoFicha::Verifica(dmCon->SQLConexao, pedidoDe(Voucher()))) return recusa(*r);
+    if (auto r = EmissaoFicha::Verifica(dmCon->SQLConexao, Voucher())) return recusa(*r);
 
     btCancelar->setEnabled(false);
     btConcluir->setEnabled(false);
-    dmCon->vTotServ = Arredonda(moeda(cdsCad.value(QStringLiteral("total"))));
     if (!fPagFicha) fPagFicha = new TfPagFicha(FormParent());
-    fPagFicha->setFicha(this);
+    fPagFicha->Prepara(Voucher());
+    // The amount due, surcharges included, shows here too while the payment is taken.
+    const auto total = connect(fPagFicha, &TfPagFicha::TotalAlterado, this, [this](db::Currency t) {
+        if (!cdsCad.isEditing()) cdsCad.edit();
+        cdsCad.setValue(QStringLiteral("total"), t);
+    });
     AbreFormModal(fPagFicha);
-    if (!vClosePag) {
+    disconnect(total);
+    if (!fPagFicha->vClosePag) {
         DesfazPagamento();
         return;
     }
+    m_pagamentos = fPagFicha->Pagamentos();
+    if (!cdsCad.isEditing()) cdsCad.edit();
+    cdsCad.setValue(QStringLiteral("total"), fPagFicha->Total());
     Grava();
 }
 
@@ -815,7 +663,7 @@ void TfFicha::Grava()
     const Ficha::Voucher v = Voucher();
     std::variant<EmissaoFicha::Recusa, EmissaoFicha::Emitida> resultado;
     try {
-        resultado = EmissaoFicha::Emite(dmCon->SQLConexao, pedidoDe(v));
+        resultado = EmissaoFicha::Emite(dmCon->SQLConexao, v);
     } catch (...) {
         // Nothing was written: the voucher stays on screen to be saved again,
         // and the error reaches the error box.

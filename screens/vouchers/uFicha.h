@@ -14,14 +14,13 @@ class ReportEngine;
 namespace ui { class DbGrid; }
 
 // The voucher entry: the client by card, the booked items (one partner and
-// physician per voucher), the remarks and the pending payment line. Nothing is
-// written until "Salvar", which checks the voucher, takes the payment (fPagFicha)
-// and hands the voucher to Grava().
+// physician per voucher), the remarks and the plan for the payment. Nothing is
+// written until "Salvar", which checks the voucher, takes the payment (fPagFicha,
+// opened with the voucher and handing back the accepted lines) and issues it.
 //
-// Other screens fill it (quotes, clinic cases): show it first, then, while the
-// item list is empty, AbreParceiro(); append and post items on cdsICad (the new
-// item's id and companies are filled in), then TotalizaItens(). A clinic case
-// also sets vCliTip, vCliEmp, vCliID, the header carteira and runs BuscaCliente().
+// Other screens (quotes, clinic cases) show it and fill it through its face:
+// AcrescentaItem(), FaturaCaso(), InformaCliente(), InformaObservacao(). Its
+// lists are its own: read them, never write them from outside.
 class TfFicha : public Form {
     Q_OBJECT
 public:
@@ -31,7 +30,6 @@ public:
     // ---- lists (in memory; completion writes them)
     db::RowSet cdsCad;         // header, one new row (carteira is shown only)
     db::RowSet cdsICad;        // items
-    db::RowSet cdsPagamento;   // payment lines: accepted lines plus one pending line being typed
     db::RowSet sdsPlanPag;     // payment plans of the user's company
     db::RowSet sdsCliente;     // the client found by the card
     db::RowSet sdsParceiro;    // partner display name and slot address
@@ -50,7 +48,7 @@ public:
     ui::DbGrid* JvDBGrid1;
     QLabel* lbTotal;
     QPlainTextEdit* DBMemo1;
-    QComboBox* JvDBLookupCombo1;     // plan of the pending payment line
+    QComboBox* JvDBLookupCombo1;     // plan of the first payment line
     QPushButton* btConcluir;
     QPushButton* btCancelar;
     ReportEngine* frxRel;            // the printouts after issuing
@@ -59,50 +57,38 @@ public:
     bool vClose = false;       // closing asks first
     bool vAbreAge = true;      // the next scheduling run shows the scheduling screen
     QString vWhe;              // voucher filter handed to the printout
-    bool vPostPag = false;     // the payment list may accept a line (raised only around an accept)
-    bool vClosePag = false;    // the payment window ended with "Concluir"
     int vCliTip = 0;           // 0 none, 1 medical clinic case, 2 surgical clinic case
     int vCliEmp = 0, vCliID = 0;
 
     static constexpr const char* ArquivoLayout = "voucher.col";
 
-    // The voucher on screen as a plain value (accepted payment lines only).
+    // The voucher on screen as a plain value (the payment once concluded).
     Ficha::Voucher Voucher() const;
-
-    // Issues the voucher once the payment was concluded: writes it, prints it
-    // and closes the screen. A refusal or a database error undoes the payment
-    // and leaves the voucher on screen with nothing written.
-    void Grava();
 
     // Abandons the voucher being entered, without the closing question, and
     // closes the screen (the order list's choice to start another one).
     void Descarta();
 
-    // ---- the filling contract and the steps other screens share
+    // ---- the face other screens fill it through (the window shown first)
+    // Whether items of this partner and physician may join the voucher: none
+    // yet, or the current item's own.
+    bool AceitaParceiro(int parceiro, int medico) const;
+    // Appends a booked item and totals the voucher; the first item names the
+    // partner shown (its partner, slot, physician and second physician).
+    void AcrescentaItem(const Ficha::Item& item);
+    // The clinic case the voucher bills (1 medical, 2 surgical): issuing the
+    // voucher stamps its barcode on the case.
+    void FaturaCaso(int tipo, int empresa, int id);
+    // Sets the card and looks the client up; false when not found (message shown).
+    bool InformaCliente(const QString& carteira);
+    // The remarks printed on the voucher.
+    void InformaObservacao(const QString& texto);
+
+    // The partner's name and the slot's address shown above the items.
     void AbreParceiro(int parceiro, int agenda, int medico, int medico2);
     void FechaParceiro();
-    // Header partner and values from the items (no items: zero).
-    void TotalizaItens();
     // Client lookup by the header card; false when not found (message shown).
     bool BuscaCliente();
-
-    // ---- payment list
-    // Accepts the pending line: only with vPostPag raised, and a line of zero
-    // or less is discarded instead. True when a line was accepted.
-    bool AceitaPagamento();
-    // Starts a pending line when none is being typed.
-    void NovoPagamento(int plano = 0);
-    bool temPagamentoPendente() const;
-    // Sets a field of the pending line, starting one if needed (accepted lines
-    // are never changed from here).
-    void EditaPagamento(const QString& campo, const QVariant& valor);
-    // The accepted lines, in list order.
-    QList<Pagamento::Linha> Pagamentos() const;
-    // Drops every payment line and the surcharges: the header total back to the
-    // items' total, one pending plan-1 line, both buttons enabled.
-    void DesfazPagamento();
-    // Makes a combo list the plans and edit the plan of the pending line.
-    void LigaPlano(QComboBox* combo);
 
 public slots:
     void btAgendamentoClick();
@@ -121,6 +107,15 @@ protected:
 
 private:
     void PreenchePedido();
+    // Issues the voucher once the payment was concluded: writes it, prints it
+    // and closes the screen. A refusal or a database error undoes the payment
+    // and leaves the voucher on screen with nothing written.
+    void Grava();
+    // Header partner and values from the items (no items: zero).
+    void TotalizaItens();
+    // Drops the payment and its surcharges: the header total back to the
+    // items' total, cash for the next line, both buttons enabled.
+    void DesfazPagamento();
     void cdsICadNewRecord();
     void mostraTotal();
     void mostraCliente();
@@ -130,6 +125,8 @@ private:
     QString m_carteiraBuscada;   // the card of the last lookup
     bool m_saidaPendente = false;   // the card box was left and its lookup has not run yet
     int m_pedido = 0;            // the order this voucher is made from (0: none)
+    int m_plano = Pagamento::PlanoDinheiro;   // the plan picked for the first payment line
+    QList<Pagamento::Linha> m_pagamentos;     // the payment concluded, until the voucher is issued
 };
 
 extern TfFicha* fFicha;

@@ -7,7 +7,6 @@
 #include "screens/vouchers/Ficha.h"
 #include "screens/vouchers/Pagamento.h"
 #include "screens/vouchers/TelaFicha.h"
-#include "screens/vouchers/uFicha.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
 #include "ui/ValueLabel.h"
@@ -42,6 +41,13 @@ TfPagFicha::TfPagFicha(QWidget* parent) : Form(parent)
     setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     resize(560, 420);
 
+    db::Connection* conn = dmCon ? &dmCon->SQLConexao : nullptr;
+    sdsPlanPag.setConnection(conn);
+    Ficha::DeclaraPlanos(sdsPlanPag);
+    Ficha::DeclaraPagamentos(cdsPagamento, sdsPlanPag);
+    // A line is accepted only by "Adicionar" and "Concluir", never by moving around.
+    cdsPagamento.onBeforePost = [this](db::RowSet&) { return vPostPag; };
+
     auto* topo = new QWidget(this);
     JvDBLookupCombo1 = TelaFicha::comboPlano(topo);
     JvDBCalcEdit1 = new ui::CalcEdit(topo);
@@ -66,6 +72,7 @@ TfPagFicha::TfPagFicha(QWidget* parent) : Form(parent)
     JvDBGrid1 = new ui::DbGrid(this);
     JvDBGrid1->setObjectName(QStringLiteral("JvDBGrid1"));
     JvDBGrid1->setAccessibleName(QStringLiteral("Formas de pagamento"));
+    JvDBGrid1->setRowSet(&cdsPagamento);
     JvDBGrid1->setColumns({
         ui::GridColumn(QStringLiteral("Forma de Pagamento"), QStringLiteral("nomeplano"), true, 300),
         ui::GridColumn(QStringLiteral("Valor"), QStringLiteral("valor"), true, 120, {}, {}, QStringLiteral(",0.00")),
@@ -134,14 +141,33 @@ TfPagFicha::TfPagFicha(QWidget* parent) : Form(parent)
     connect(btRemPag, &QPushButton::clicked, this, [this] { guarded([this] { btRemPagClick(); }); });
     connect(btConcluir, &QPushButton::clicked, this, [this] { guarded([this] { btConcluirClick(); }); });
     connect(JvDBCalcEdit1, &ui::CalcEdit::valueEdited, this, [this] {
-        TfFicha* f = ficha();
-        if (!f) return;
         guarded([&] {
             const bool vazio = JvDBCalcEdit1->isNull() || !JvDBCalcEdit1->hasValidValue();
             // The box keeps what is being typed while a new line starts under it.
             const QScopedValueRollback<bool> digitando(m_digitando, true);
-            f->EditaPagamento(QStringLiteral("valor"), vazio ? QVariant() : QVariant::fromValue(JvDBCalcEdit1->value()));
+            EditaPagamento(QStringLiteral("valor"), vazio ? QVariant() : QVariant::fromValue(JvDBCalcEdit1->value()));
         });
+    });
+
+    // The plan box shows the current line's plan; picking one edits the line being typed.
+    auto planoAtual = [this] {
+        return cdsPagamento.isActive() && cdsPagamento.current() >= 0 ? cdsPagamento.value(QStringLiteral("plano"))
+                                                                      : QVariant();
+    };
+    TelaFicha::listaPlanos(JvDBLookupCombo1, sdsPlanPag, planoAtual);
+    auto mostraPlano = [this, planoAtual] { TelaFicha::mostraPlano(JvDBLookupCombo1, planoAtual()); };
+    connect(JvDBLookupCombo1, &QComboBox::activated, this, [this](int i) {
+        guarded([&] { EditaPagamento(QStringLiteral("plano"), JvDBLookupCombo1->itemData(i)); });
+    });
+    auto sincroniza = [this, mostraPlano] { mostraPlano(); mostraValorPendente(); mostraValores(); };
+    connect(&cdsPagamento, &db::RowSet::currentChanged, this, sincroniza);
+    connect(&cdsPagamento, &db::RowSet::stateChanged, this, sincroniza);
+    connect(&cdsPagamento, &db::RowSet::rowsReset, this, sincroniza);
+    connect(&cdsPagamento, &db::RowSet::rowRemoved, this, sincroniza);
+    connect(&cdsPagamento, &db::RowSet::valueChanged, this, [this, mostraPlano](int, const QString& campo) {
+        mostraPlano();
+        if (campo.compare(QLatin1String("valor"), Qt::CaseInsensitive) != 0) mostraValorPendente();
+        mostraValores();
     });
 }
 
@@ -150,40 +176,83 @@ TfPagFicha::~TfPagFicha()
     if (fPagFicha == this) fPagFicha = nullptr;
 }
 
-TfFicha* TfPagFicha::ficha() const
+// ---------------------------------------------------------------- the payment model
+
+void TfPagFicha::Prepara(const Ficha::Voucher& v)
 {
-    return m_ficha ? m_ficha : fFicha;
+    m_empresa = v.empresa;
+    m_total = v.total;
+    m_totalItens = Arredonda(v.total);
+    vClosePag = false;
+    sdsPlanPag.close();
+    sdsPlanPag.setParam(QStringLiteral("empresa"), v.empresa);
+    sdsPlanPag.open();
+    cdsPagamento.close();
+    cdsPagamento.createLocal();
+    vPostPag = true;
+    for (const Pagamento::Linha& l : v.pagamentos) {
+        cdsPagamento.append();
+        cdsPagamento.setValue(QStringLiteral("plano"), l.plano);
+        cdsPagamento.setValue(QStringLiteral("valor"), l.valor);
+        cdsPagamento.setValue(QStringLiteral("acrescimo"), l.acrescimo);
+        cdsPagamento.post();
+    }
+    vPostPag = false;
+    NovoPagamento(v.plano);
 }
 
-// Binds the widgets to the voucher's payment list, once per voucher screen.
-void TfPagFicha::liga(TfFicha* f)
+bool TfPagFicha::temPagamentoPendente() const
 {
-    if (m_ligada == f) return;
-    m_ligada = f;
-    JvDBGrid1->setRowSet(&f->cdsPagamento);
-    f->LigaPlano(JvDBLookupCombo1);
-    auto sincroniza = [this] { mostraValorPendente(); mostraValores(); };
-    connect(&f->cdsPagamento, &db::RowSet::currentChanged, this, sincroniza);
-    connect(&f->cdsPagamento, &db::RowSet::stateChanged, this, sincroniza);
-    connect(&f->cdsPagamento, &db::RowSet::rowsReset, this, sincroniza);
-    connect(&f->cdsPagamento, &db::RowSet::rowRemoved, this, sincroniza);
-    connect(&f->cdsPagamento, &db::RowSet::valueChanged, this, [this](int, const QString& campo) {
-        if (campo.compare(QLatin1String("valor"), Qt::CaseInsensitive) != 0) mostraValorPendente();
-        mostraValores();
-    });
-    connect(&f->cdsCad, &db::RowSet::valueChanged, this, [this] { mostraValores(); });
+    return cdsPagamento.isActive() && cdsPagamento.state() == db::RowState::Insert;
 }
 
-db::Currency TfPagFicha::totalItens() const
+void TfPagFicha::NovoPagamento(int plano)
 {
-    return dmCon->vTotServ;
+    if (!cdsPagamento.isActive() || cdsPagamento.isEditing()) return;
+    cdsPagamento.append();
+    if (plano > 0) cdsPagamento.setValue(QStringLiteral("plano"), plano);
+}
+
+void TfPagFicha::EditaPagamento(const QString& campo, const QVariant& valor)
+{
+    if (!cdsPagamento.isActive()) return;
+    if (cdsPagamento.state() == db::RowState::Edit && !vPostPag) cdsPagamento.cancel();
+    if (!cdsPagamento.isEditing()) NovoPagamento();
+    cdsPagamento.setValue(campo, valor);
+}
+
+bool TfPagFicha::AceitaPagamento()
+{
+    if (!vPostPag || !cdsPagamento.isEditing()) return false;
+    if (moeda(cdsPagamento.value(QStringLiteral("valor"))) <= db::Currency()) {
+        cdsPagamento.cancel();
+        return false;
+    }
+    return cdsPagamento.post();
+}
+
+QList<Pagamento::Linha> TfPagFicha::Pagamentos() const
+{
+    QList<Pagamento::Linha> out;
+    if (!cdsPagamento.isActive()) return out;
+    const int pendente = temPagamentoPendente() ? cdsPagamento.current() : -1;
+    for (int r = 0; r < cdsPagamento.rowCount(); ++r) {
+        if (r == pendente) continue;
+        Pagamento::Linha l;
+        l.plano = cdsPagamento.value(r, QStringLiteral("plano")).toInt();
+        l.nomeplano = cdsPagamento.value(r, QStringLiteral("nomeplano")).toString();
+        l.valor = moeda(cdsPagamento.value(r, QStringLiteral("valor")));
+        l.acrescimo = moeda(cdsPagamento.value(r, QStringLiteral("acrescimo")));
+        out << l;
+    }
+    return out;
 }
 
 void TfPagFicha::defineTotal(db::Currency total)
 {
-    TfFicha* f = ficha();
-    if (!f->cdsCad.isEditing()) f->cdsCad.edit();
-    f->cdsCad.setValue(QStringLiteral("total"), total);
+    m_total = total;
+    mostraValores();
+    emit TotalAlterado(total);
 }
 
 void TfPagFicha::mostraTroco(bool haLinhas, db::Currency recebido, db::Currency total)
@@ -195,21 +264,18 @@ void TfPagFicha::mostraTroco(bool haLinhas, db::Currency recebido, db::Currency 
 
 void TfPagFicha::mostraValores()
 {
-    TfFicha* f = ficha();
-    if (!f || !f->cdsCad.isActive() || f->cdsCad.isEmpty()) return;
-    lbTotal->setText(moeda(f->cdsCad.value(QStringLiteral("total"))).format());
-    lbRecebido->setText(Pagamento::SomaValor(f->Pagamentos()).format());
+    lbTotal->setText(m_total.format());
+    lbRecebido->setText(Pagamento::SomaValor(Pagamentos()).format());
 }
 
 void TfPagFicha::mostraValorPendente()
 {
     if (m_digitando) return;
-    TfFicha* f = ficha();
-    if (!f || !f->cdsPagamento.isActive() || f->cdsPagamento.current() < 0) {
+    if (!cdsPagamento.isActive() || cdsPagamento.current() < 0) {
         JvDBCalcEdit1->setNull();
         return;
     }
-    const QVariant v = f->cdsPagamento.value(QStringLiteral("valor"));
+    const QVariant v = cdsPagamento.value(QStringLiteral("valor"));
     if (v.isNull()) JvDBCalcEdit1->setNull();
     else JvDBCalcEdit1->setValue(moeda(v));
 }
@@ -218,22 +284,19 @@ void TfPagFicha::mostraValorPendente()
 
 void TfPagFicha::FormShow()
 {
-    TfFicha* f = ficha();
-    liga(f);
-    f->vClosePag = false;
+    vClosePag = false;
     if (!dmCon->vDirCOL.isEmpty()) JvDBGrid1->loadLayout(dmCon->vDirCOL + QString::fromLatin1(ArquivoLayout));
 
-    const db::Currency T = totalItens();
-    const int plano = f->temPagamentoPendente() ? f->cdsPagamento.asInt(QStringLiteral("plano")) : 0;
-    const Pagamento::Plano p = Ficha::LePlano(dmCon->SQLConexao, plano, dmCon->vEmpUser);
-    defineTotal(Pagamento::TotalInicial(moeda(f->cdsCad.value(QStringLiteral("total"))), T, p));
+    const db::Currency T = m_totalItens;
+    const int plano = temPagamentoPendente() ? cdsPagamento.asInt(QStringLiteral("plano")) : 0;
+    const Pagamento::Plano p = Ficha::LePlano(dmCon->SQLConexao, plano, m_empresa);
+    defineTotal(Pagamento::TotalInicial(m_total, T, p));
 
-    const QList<Pagamento::Linha> linhas = f->Pagamentos();
+    const QList<Pagamento::Linha> linhas = Pagamentos();
     if (!linhas.isEmpty()) {
         // Lines kept from an earlier visit: the amount due is computed from them.
         defineTotal(Arredonda(Pagamento::SomaAcrescimo(linhas)) + T);
-        const db::Currency total = moeda(f->cdsCad.value(QStringLiteral("total")));
-        mostraTroco(true, Arredonda(Pagamento::SomaValor(linhas)), Arredonda(total));
+        mostraTroco(true, Arredonda(Pagamento::SomaValor(linhas)), Arredonda(m_total));
     } else {
         pnTroco->hide();
     }
@@ -244,8 +307,8 @@ void TfPagFicha::FormShow()
 
 void TfPagFicha::FormClose()
 {
-    TfFicha* f = ficha();
-    if (f && !f->vClosePag && f->cdsCad.isActive() && !f->cdsCad.isEmpty()) defineTotal(totalItens());
+    // Not concluded: the surcharges are dropped.
+    if (!vClosePag) defineTotal(m_totalItens);
     if (!dmCon->vDirCOL.isEmpty()) JvDBGrid1->saveLayout(dmCon->vDirCOL + QString::fromLatin1(ArquivoLayout));
 }
 
@@ -273,33 +336,30 @@ bool TfPagFicha::FormKeyDown(QKeyEvent* event)
 
 // ---------------------------------------------------------------- lines
 
+void TfPagFicha::recusa(const Pagamento::Recusa& r)
+{
+    using Pagamento::Foco;
+    Tela::MostraRecusa(r, {{Foco::Plano, JvDBLookupCombo1}, {Foco::Valor, JvDBCalcEdit1}, {Foco::Grade, JvDBGrid1}});
+}
+
 void TfPagFicha::btAddPagClick()
 {
-    TfFicha* f = ficha();
     // Text that is not an amount is refused before anything is taken from it.
     if (!JvDBCalcEdit1->validate()) return;
-    if (!f->temPagamentoPendente()) return;
-    db::RowSet& pag = f->cdsPagamento;
-    if (pag.isNull(QStringLiteral("plano")) || pag.asInt(QStringLiteral("plano")) == 0) {
-        Dialogs::info(QStringLiteral("Informe a Forma de Pagamento!"));
-        JvDBLookupCombo1->setFocus();
-        return;
-    }
-    if (moeda(pag.value(QStringLiteral("valor"))) <= db::Currency()) {
-        Dialogs::info(QStringLiteral("Valor não pode ser menor ou igual a zero!"));
-        JvDBCalcEdit1->setFocus();
-        return;
-    }
-    const Pagamento::Plano plano = Ficha::LePlano(dmCon->SQLConexao, pag.asInt(QStringLiteral("plano")), dmCon->vEmpUser);
-    const db::Currency T = totalItens();
+    if (!temPagamentoPendente()) return;
+    db::RowSet& pag = cdsPagamento;
+    if (auto r = Pagamento::VerificaLinha(pag.asInt(QStringLiteral("plano")), moeda(pag.value(QStringLiteral("valor")))))
+        return recusa(*r);
+    const Pagamento::Plano plano = Ficha::LePlano(dmCon->SQLConexao, pag.asInt(QStringLiteral("plano")), m_empresa);
+    const db::Currency T = m_totalItens;
     const Pagamento::Linha linha = Pagamento::NovaLinha(plano, moeda(pag.value(QStringLiteral("valor"))), T);
     pag.setValue(QStringLiteral("valor"), linha.valor);
     pag.setValue(QStringLiteral("acrescimo"), linha.acrescimo);
-    f->vPostPag = true;
-    f->AceitaPagamento();
-    f->vPostPag = false;
+    vPostPag = true;
+    AceitaPagamento();
+    vPostPag = false;
 
-    const QList<Pagamento::Linha> linhas = f->Pagamentos();
+    const QList<Pagamento::Linha> linhas = Pagamentos();
     const db::Currency total = Pagamento::Total(T, linhas);
     defineTotal(total);
     mostraTroco(true, Pagamento::SomaValor(linhas), total);
@@ -308,49 +368,41 @@ void TfPagFicha::btAddPagClick()
 
 void TfPagFicha::btRemPagClick()
 {
-    TfFicha* f = ficha();
-    db::RowSet& pag = f->cdsPagamento;
-    if (f->Pagamentos().isEmpty()) return;
-    if (f->temPagamentoPendente()) pag.cancel();   // the line being typed is dropped
+    db::RowSet& pag = cdsPagamento;
+    if (Pagamentos().isEmpty()) return;
+    if (temPagamentoPendente()) pag.cancel();   // the line being typed is dropped
     else pag.remove();
 
-    const QList<Pagamento::Linha> linhas = f->Pagamentos();
-    const db::Currency total = Pagamento::Total(totalItens(), linhas);
+    const QList<Pagamento::Linha> linhas = Pagamentos();
+    const db::Currency total = Pagamento::Total(m_totalItens, linhas);
     defineTotal(total);
     mostraTroco(!linhas.isEmpty(), Pagamento::SomaValor(linhas), total);
     JvDBGrid1->setFocus();
     if (pag.isEmpty()) {
-        f->NovoPagamento(Pagamento::PlanoDinheiro);
+        NovoPagamento(Pagamento::PlanoDinheiro);
         JvDBLookupCombo1->setFocus();
     }
 }
 
 void TfPagFicha::btConcluirClick()
 {
-    TfFicha* f = ficha();
-    const QList<Pagamento::Linha> linhas = f->Pagamentos();
-    const db::Currency total = moeda(f->cdsCad.value(QStringLiteral("total")));
-    const Pagamento::Conclusao c = Pagamento::Conclui(linhas, total, [] {
-        return Ficha::PlanoAPrazo(dmCon->SQLConexao, Pagamento::PlanoDinheiro, dmCon->vEmpUser);
+    const QList<Pagamento::Linha> linhas = Pagamentos();
+    const Pagamento::Conclusao c = Pagamento::Conclui(linhas, m_total, [this] {
+        return Ficha::PlanoAPrazo(dmCon->SQLConexao, Pagamento::PlanoDinheiro, m_empresa);
     });
-    if (!c.recusa.isEmpty()) {
-        Dialogs::info(c.recusa);
-        if (c.foco == Pagamento::Foco::Plano) JvDBLookupCombo1->setFocus();
-        else if (c.foco == Pagamento::Foco::Grade) JvDBGrid1->setFocus();
-        return;
-    }
-    db::RowSet& pag = f->cdsPagamento;
+    if (c.recusa) return recusa(*c.recusa);
+    db::RowSet& pag = cdsPagamento;
     // A line being typed and never added is not part of the payment.
-    if (f->temPagamentoPendente()) pag.cancel();
+    if (temPagamentoPendente()) pag.cancel();
     if (c.linhaTroco >= 0) {
         pnTroco->hide();
-        f->vPostPag = true;
+        vPostPag = true;
         pag.setCurrent(c.linhaTroco);
         pag.edit();
         pag.setValue(QStringLiteral("valor"), c.valorTroco);
-        f->AceitaPagamento();
-        f->vPostPag = false;
+        AceitaPagamento();
+        vPostPag = false;
     }
-    f->vClosePag = true;
+    vClosePag = true;
     closeForm();
 }

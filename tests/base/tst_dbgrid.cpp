@@ -1,3 +1,4 @@
+#include "support/ModalDriver.h"
 #include "support/LocalRows.h"
 
 #include "ui/ColumnChooser.h"
@@ -194,9 +195,7 @@ void TestDbGrid::chooserRefusesNoColumns()
 
     bool stayedOpen = false;
     QString caption, okText;
-    Dialogs::setModalHook([&](QDialog* d) {
-        auto* chooser = qobject_cast<ColumnChooser*>(d);
-        QVERIFY(chooser);
+    const int shown = answerModal<ColumnChooser>([&] { g.cornerButton()->click(); }, [&](ColumnChooser* chooser) {
         caption = chooser->windowTitle();
         okText = chooser->okButton()->text();
         for (auto* box : chooser->checkBoxes()) box->setChecked(false);
@@ -206,8 +205,7 @@ void TestDbGrid::chooserRefusesNoColumns()
         chooser->checkBoxes()[3]->setChecked(true);    // "CPF"
         chooser->okButton()->click();
     });
-    g.cornerButton()->click();
-    Dialogs::setModalHook({});
+    QCOMPARE(shown, 1);
 
     QCOMPARE(caption, QStringLiteral("Selecionar Colunas"));
     QCOMPARE(okText, QStringLiteral("&OK"));

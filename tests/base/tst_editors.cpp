@@ -1,3 +1,4 @@
+#include "support/ModalDriver.h"
 #include "support/LocalRows.h"
 
 #include "ui/BoundEditors.h"
@@ -243,7 +244,7 @@ void TestEditors::calendarPopup()
     bindDateEdit(&nasc, &c.rs, "dtnasc");
     QString title;
     Qt::DayOfWeek firstDay = Qt::Monday;
-    Dialogs::setModalHook([&](QDialog* d) {
+    const auto calendario = [&](QDialog* d) {
         title = d->windowTitle();
         auto* cal = d->findChild<QCalendarWidget*>();
         QVERIFY(cal);
@@ -251,12 +252,11 @@ void TestEditors::calendarPopup()
         QCOMPARE(cal->selectedDate(), QDate(1990, 5, 17));
         cal->setSelectedDate(QDate(1991, 1, 2));
         d->accept();
-    });
-    nasc.showCalendar();                      // browsing: read-only, nothing opens
+    };
+    QCOMPARE(answerModal<QDialog>([&] { nasc.showCalendar(); }, calendario), 0);   // browsing: read-only, nothing opens
     QVERIFY(title.isEmpty());
     c.rs.edit();
-    nasc.showCalendar();
-    Dialogs::setModalHook({});
+    QCOMPARE(answerModal<QDialog>([&] { nasc.showCalendar(); }, calendario), 1);
     QCOMPARE(title, QStringLiteral("Selecione a Data"));
     QCOMPARE(firstDay, Qt::Sunday);
     QCOMPARE(nasc.text(), QStringLiteral("02/01/1991"));
@@ -390,10 +390,8 @@ void TestEditors::moneyCalculator()
     CalcEdit valor;
     bindCalcEdit(&valor, &c.rs, "valor");
     c.rs.edit();
-    bool shown = false;
-    Dialogs::setModalHook([&](QDialog* d) {
+    const int shown = answerModal<QDialog>([&] { QTest::keyClick(&valor, Qt::Key_F4); }, [&](QDialog* d) {
         QCOMPARE(d->objectName(), QStringLiteral("Calculadora"));
-        shown = true;
         for (QChar k : keys) {
             if (k == QLatin1Char('\r')) QTest::keyClick(d, Qt::Key_Return);
             else if (k == QLatin1Char('!')) QTest::keyClick(d, Qt::Key_Escape);
@@ -403,9 +401,7 @@ void TestEditors::moneyCalculator()
         for (const QString& b : clicks)
             if (auto* button = d->findChild<QPushButton*>(QStringLiteral("tecla") + b)) button->click();
     });
-    QTest::keyClick(&valor, Qt::Key_F4);
-    Dialogs::setModalHook({});
-    QVERIFY(shown);
+    QCOMPARE(shown, 1);
     QCOMPARE(c.rs.asCurrency("valor"), db::Currency::fromCents(cents));
     QCOMPARE(valor.text(), db::Currency::fromCents(cents).format());
 }

@@ -45,7 +45,6 @@ class TestPadCad : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     void window();
     void sortingCycles();
@@ -81,11 +80,6 @@ void TestPadCad::init()
                  "(1, 2, 'OUTRA EMPRESA', 1)");
     Dialogs::clearRecorded();
     m_statements = 0;
-}
-
-void TestPadCad::cleanup()
-{
-    Dialogs::setModalHook({});
 }
 
 void TestPadCad::window()

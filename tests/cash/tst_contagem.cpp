@@ -224,7 +224,7 @@ private slots:
         const auto r = Contagem::Verifica(linhas, observacao, Contagem::ToleranciaPadrao);
         QCOMPARE(r ? r->mensagem : QString(), mensagem);
         if (!r) return;
-        QCOMPARE(r->foco == Contagem::Recusa::Foco::Observacao, linha < 0);
+        QCOMPARE(r->foco == Contagem::Campo::Observacao, linha < 0);
         if (linha >= 0) QCOMPARE(r->linha, linha);
     }
 

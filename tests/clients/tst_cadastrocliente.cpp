@@ -6,6 +6,7 @@
 #include "support/Sql.h"
 #include "support/TestDb.h"
 
+#include "core/Journal.h"
 #include "core/uFuncoes.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -97,6 +98,34 @@ private slots:
         }
     }
 
+    // An address before it joins the grid: street, number, city and state, in
+    // that order; blanks alone count as nothing typed.
+    void verificaEndereco_data()
+    {
+        QTest::addColumn<QStringList>("vazios");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("foco");
+        QTest::newRow("no street") << QStringList{"logradouro"} << "Informe o Logradouro!" << int(Campo::Logradouro);
+        QTest::newRow("no number") << QStringList{"numero"} << "Informe o Número!" << int(Campo::Numero);
+        QTest::newRow("no city") << QStringList{"cidade"} << "Informe a Cidade!" << int(Campo::Cidade);
+        QTest::newRow("no state") << QStringList{"uf"} << "Informe a UF!" << int(Campo::Uf);
+        QTest::newRow("street first") << QStringList{"uf", "cidade", "numero", "logradouro"} << "Informe o Logradouro!"
+                                      << int(Campo::Logradouro);
+        QTest::newRow("complete") << QStringList{"complemento"} << "" << int(Campo::Nenhum);
+    }
+    void verificaEndereco()
+    {
+        QFETCH(QStringList, vazios);
+        QFETCH(QString, mensagem);
+        QFETCH(int, foco);
+        Linha e = endereco(QStringLiteral("RUA UM"));
+        for (db::Column& c : e.valores)
+            if (vazios.contains(c.name)) c.value = QStringLiteral("  ");
+        const auto r = CadastroCliente::VerificaEndereco(e);
+        QCOMPARE(r ? r->mensagem : QString(), mensagem);
+        QCOMPARE(r ? int(r->foco) : int(Campo::Nenhum), foco);
+    }
+
     // A new client: the next id of the company, a card number, the initial
     // password and the server's time; its addresses numbered in grid order.
     void novoCliente()
@@ -117,6 +146,28 @@ private slots:
                            "from cliente where empresa = 1 and id = 8").toString(),
                  QStringLiteral("ANA D'AVILA|%1|%2|1990-05-17|1").arg(s.carteira, HashMD5("5B7E2A9D0C4F61E3A8D27B5C90E4F1A6")));
         QCOMPARE(enderecos(8), QStringLiteral("5:RUA UM,6:RUA DOIS"));
+    }
+
+    // Through a journaled connection the new client and each of its addresses
+    // leave one journal row, in the order written, with consecutive ids after
+    // the last one.
+    void novoClienteNoDiario()
+    {
+        conn->exec(QStringLiteral("delete from logsync"));
+        conn->exec(QStringLiteral("insert into logsync (id, origem, `sql`) values (41, -1, 'anterior')"));
+        Journal diario;
+        conn->setHook(&diario);
+        Pedido p;
+        p.empresa = 1;
+        p.cliente = cliente(QStringLiteral("ANA"), QStringLiteral("(71) 1"), QDate(1990, 5, 17));
+        p.enderecos = {endereco(QStringLiteral("RUA UM")), endereco(QStringLiteral("RUA DOIS"), -1)};
+        const bool salvou = std::holds_alternative<CadastroCliente::Salvo>(CadastroCliente::Salva(*conn, p));
+        conn->setHook(nullptr);
+        QVERIFY(salvou);
+        QCOMPARE(linhas(*conn, QStringLiteral("select id, case when `sql` like '%cendereco%' then 'cendereco' "
+                                              "when `sql` like '%cliente%' then 'cliente' else `sql` end "
+                                              "from logsync where origem = -1 and id > 41 order by id")),
+                 (QStringList{"42|cliente", "43|cendereco", "44|cendereco"}));
     }
 
     // A stored client: only what changed is written; removed addresses go,

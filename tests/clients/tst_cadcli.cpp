@@ -106,11 +106,11 @@ class TestCadCli : public QObject {
 
     void novoEndereco(TfCadCli* f, const QString& logradouro, const QString& numero)
     {
-        f->btNEnde->click();
+        f->btNItem->click();
         digita(f->DBEdit13, logradouro);
         digita(f->DBEdit14, numero);
         digita(f->DBEdit5, QStringLiteral("salvador"));
-        f->btSEnde->click();
+        f->btSItem->click();
     }
 
 private slots:
@@ -145,11 +145,9 @@ private slots:
         fCadCli->vLista = fCliente;
         fCadCli->show();
         QVERIFY(fCadCli->JvDBDateEdit1->isBlank());
-        Dialogs::setModalHook([&](QDialog* d) {
+        answerModal<QDialog>([&] { fCadCli->JvDBDateEdit1->showCalendar(); }, [&](QDialog* d) {
             if (auto* cal = d->findChild<QCalendarWidget*>()) inicial = cal->selectedDate();
         });
-        fCadCli->JvDBDateEdit1->showCalendar();
-        Dialogs::setModalHook({});
         fCadCli->btCancelar->click();
         QVERIFY(!fCliente->cdsCad.isEditing());
         app->dm().SQLConexao.exec("set timestamp = default");
@@ -226,12 +224,12 @@ private slots:
             QCOMPARE(f->cdsEnde.rowCount(), 2);        // the stored addresses, newest first
             QCOMPARE(f->cdsEnde.value(0, "id").toInt(), 900);
             Dialogs::queueAnswer(true);
-            f->btDEnde->click();
+            f->btDItem->click();
             digita(f->DBEdit4, QStringLiteral("(71) 3333-4444"));
             f->JvDBGrid1->setFocus();
-            f->btEEnde->click();
+            f->btEItem->click();
             digita(f->DBEdit14, QStringLiteral("99A"));
-            f->btSEnde->click();
+            f->btSItem->click();
             f->btSalvar->click();
         });
         // Leaving the CEP of the edited address asks about the lookup; no card question.
@@ -298,32 +296,32 @@ private slots:
         QFETCH(QString, mensagem);
         noCadastro({}, [&](TfCadCli* f) {
             auto habilitados = [f] {
-                return QList<bool>{f->btNEnde->isEnabled(), f->btEEnde->isEnabled(), f->btDEnde->isEnabled(),
-                                   f->btSEnde->isEnabled(), f->btCEnde->isEnabled()};
+                return QList<bool>{f->btNItem->isEnabled(), f->btEItem->isEnabled(), f->btDItem->isEnabled(),
+                                   f->btSItem->isEnabled(), f->btCItem->isEnabled()};
             };
             const QList<bool> navegando{true, true, true, false, false}, editando{false, false, false, true, true};
             QCOMPARE(habilitados(), navegando);
-            f->btDEnde->click();                              // nothing to delete yet
-            f->btNEnde->click();
+            f->btDItem->click();                              // nothing to delete yet
+            f->btNItem->click();
             QCOMPARE(habilitados(), editando);
             QCOMPARE(f->focusWidget(), f->DBEdit12);
             digita(f->DBEdit13, logradouro);
             digita(f->DBEdit14, numero);
             digita(f->DBEdit5, cidade);
             f->cdsEnde.setValue("uf", uf);
-            f->btSEnde->click();
+            f->btSItem->click();
             QCOMPARE(habilitados(), mensagem.isEmpty() ? navegando : editando);
             if (!mensagem.isEmpty()) {
-                f->btCEnde->click();
+                f->btCItem->click();
                 QVERIFY(f->cdsEnde.isEmpty());
                 return;
             }
             QCOMPARE(f->cdsEnde.rowCount(), 1);
             Dialogs::queueAnswer(false);
-            f->btDEnde->click();
+            f->btDItem->click();
             QCOMPARE(f->cdsEnde.rowCount(), 1);
             Dialogs::queueAnswer(true);
-            f->btDEnde->click();
+            f->btDItem->click();
             QVERIFY(f->cdsEnde.isEmpty());
         });
         QStringList esperado{"Nenhum registro selecionado!"};
@@ -410,7 +408,7 @@ private slots:
             f->DBEdit12->setFocus();
             f->DBEdit13->setFocus();
             QVERIFY(Dialogs::messages().isEmpty());
-            f->btNEnde->click();
+            f->btNItem->click();
             digita(f->DBEdit13, QStringLiteral("typed"));
             digita(f->DBEdit12, QStringLiteral("40020000"));
             Dialogs::queueAnswer(procurar);
@@ -607,7 +605,7 @@ private slots:
             } else {
                 QCOMPARE(f->cdsEnde.value(0, "id").toInt(), guardado);
                 Dialogs::queueAnswer(true);
-                f->btDEnde->click();
+                f->btDItem->click();
                 digita(f->DBEdit4, QStringLiteral("(71) 5555-6666"));
             }
             novoEndereco(f, QStringLiteral("rua disputada"), QStringLiteral("9"));

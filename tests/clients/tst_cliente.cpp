@@ -75,7 +75,6 @@ private slots:
     }
     void cleanupTestCase()
     {
-        Dialogs::setModalHook({});
         delete fCadCli;
         delete fCliente;
         fCliente = nullptr;
@@ -314,15 +313,14 @@ private slots:
     void novoSemLinhas()
     {
         fCliente->cdsCad.close();
-        bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            visto = d == fCadCli;
-            QVERIFY(fCliente->cdsCad.state() == db::RowState::Insert);
-            fCadCli->btCancelar->click();
-        });
-        fCliente->acNovo->trigger();
-        Dialogs::setModalHook({});
-        QVERIFY(visto);
+        TfCadCli* visto = nullptr;
+        QCOMPARE(answerModal<TfCadCli>([&] { fCliente->acNovo->trigger(); }, [&](TfCadCli* f) {
+                     visto = f;
+                     QVERIFY(fCliente->cdsCad.state() == db::RowState::Insert);
+                     f->btCancelar->click();
+                 }),
+                 1);
+        QCOMPARE(visto, fCadCli);
         QVERIFY(fCliente->cdsCad.isActive() && !fCliente->cdsCad.isEditing());
     }
 };

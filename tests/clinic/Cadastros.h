@@ -1,8 +1,7 @@
 #pragma once
-// Driving the clinic's record windows offscreen, and a statement hook for
-// their saves.
-#include "db/Connection.h"
-#include "db/DbError.h"
+// Driving the clinic's record windows offscreen.
+#include "support/ModalDriver.h"
+
 #include "screens/base/uPadCad.h"
 #include "ui/Dialogs.h"
 
@@ -45,33 +44,10 @@ void emCadastro(QDialog* d, const std::function<void(Cadastro*)>& acoes)
 template <class Cadastro>
 void noCadastro(TfPadCad* lista, bool novo, const std::function<void(Cadastro*)>& acoes)
 {
-    bool visto = false;
-    Dialogs::setModalHook([&](QDialog* d) {
-        visto = true;
-        emCadastro<Cadastro>(d, acoes);
-    });
-    (novo ? lista->acNovo : lista->acEditar)->trigger();
-    Dialogs::setModalHook({});
-    QVERIFY(visto);
+    const int vistos = driveModal<Cadastro>([&] { (novo ? lista->acNovo : lista->acEditar)->trigger(); },
+                                            [&](Cadastro* f) { emCadastro<Cadastro>(f, acoes); });
+    QCOMPARE(vistos, 1);
     QVERIFY(!lista->cdsCad.isEditing());
 }
-
-// Counts the statements of the connection; makes the n-th one fail as a lost
-// connection (0: none), or runs an action before the first statement starting
-// with a text.
-class Gancho : public db::StatementHook {
-public:
-    int enviados = 0;
-    int falhaEm = 0;
-    QString inicio;
-    std::function<void()> antes;
-    void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
-    {
-        ++enviados;
-        if (enviados == falhaEm) throw db::DbError(2013, QStringLiteral("Lost connection to server during query"), sql);
-        if (antes && sql.startsWith(inicio, Qt::CaseInsensitive)) std::exchange(antes, {})();
-        send();
-    }
-};
 
 } // namespace cadastros

@@ -343,11 +343,9 @@ private slots:
             QVERIFY(f->lkProcedimento);
             QVERIFY(!f->lkServico);
             QCOMPARE(f->lkProcedimento->objectName(), QStringLiteral("JvDBLookupCombo2"));
-            Dialogs::setModalHook([](QDialog* d) {
-                QVERIFY(qobject_cast<TfBusCli*>(d));
-                dmCon->vCartCli = QStringLiteral("100000002001");
-            });
-            QTest::keyClick(f->JvDBComboEdit1, Qt::Key_Return);
+            QCOMPARE(answerModal<TfBusCli>([&] { QTest::keyClick(f->JvDBComboEdit1, Qt::Key_Return); },
+                                           [](TfBusCli*) { dmCon->vCartCli = QStringLiteral("100000002001"); }),
+                     1);
             QCOMPARE(f->DBText3->text(), QStringLiteral("PEDRO ALVES"));
             QCOMPARE(QApplication::focusWidget(), f->DBRadioGroup1->buttons()[0]);
             digita(f->JvDBDateEdit1, "03122026");

@@ -3,6 +3,7 @@
 // save of a case with its items (numbering, a voucher issued meanwhile, a
 // number taken by another station, a cut at each command, stations racing).
 #include "support/FaultProxy.h"
+#include "support/OtherWorkstation.h"
 #include "support/Stations.h"
 #include "support/TestDb.h"
 
@@ -327,6 +328,12 @@ private slots:
         // MARIA JOSE DA SILVA and MARIA JOSEFA LIMA (a client of another
         // company in a case of this one), not JOSE MARIA SANTOS.
         QTest::newRow("two words") << nome << "6,3,1";
+        Criterios minusculas;
+        minusculas.nome = "maria josé";
+        QTest::newRow("lower case and accents") << minusculas << "6,3,1";
+        Criterios curinga;
+        curinga.nome = "MARIA%SILVA";
+        QTest::newRow("a typed wildcard") << curinga << "3,1";
         Criterios cpf;
         cpf.nome = "987";
         QTest::newRow("CPF start") << cpf << "4,2";
@@ -364,10 +371,16 @@ private slots:
         const QString vSql = SqlLista(Medica()) + " ";
         db::RowSet rs(conn.get());
         DeclaraCampos(Medica(), rs);
-        rs.open(SqlPesquisa(Medica(), vSql, CondicaoPesquisa(Medica(), 1, criterios)));
-        QStringList vistos;
-        for (int r = 0; r < rs.rowCount(); ++r) vistos << rs.value(r, "id").toString();
-        QCOMPARE(vistos.join(','), ids);
+        const QString vWhe = CondicaoPesquisa(Medica(), 1, criterios);
+        // The plain statement, then the one that finds the clients first by
+        // the name index: the same cases in the same order.
+        for (const QString& sql : {SqlPesquisa(Medica(), vSql, vWhe), SqlPesquisa(Medica(), vSql, vWhe, criterios.nome)}) {
+            rs.close();
+            rs.open(sql);
+            QStringList vistos;
+            for (int r = 0; r < rs.rowCount(); ++r) vistos << rs.value(r, "id").toString();
+            QCOMPARE(vistos.join(','), ids);
+        }
     }
 
     // The statements as the twins write them.
@@ -461,26 +474,13 @@ private slots:
     void numeroTomado()
     {
         auto outra = tdb->connect();
-        class Gancho : public db::StatementHook {
-        public:
-            db::Connection* outra = nullptr;
-            bool feito = false;
-            void around(db::Connection&, const QString& sql, const std::function<void()>& send) override
-            {
-                if (!feito && sql.startsWith(QLatin1String("INSERT INTO iclimed"), Qt::CaseInsensitive)) {
-                    feito = true;
-                    outra->exec("insert into climed (id, empresa) values (1, 1)");
-                    outra->exec("insert into iclimed (id, climed, empresa, valor) values (1, 1, 1, 9)");
-                }
-                send();
-            }
-        } g;
-        g.outra = outra.get();
         Aberto a(*conn, Medica(), {{0, 100}, {1, 200}});
-        conn->setHook(&g);
+        OtherWorkstation other(*conn, *outra, QStringLiteral("INSERT INTO iclimed"), [](db::Connection& c) {
+            c.exec("insert into climed (id, empresa) values (1, 1)");
+            c.exec("insert into iclimed (id, climed, empresa, valor) values (1, 1, 1, 9)");
+        });
         const auto r = Grava(*conn, Medica(), a.caso, a.itens, 1);
-        conn->setHook(nullptr);
-        QVERIFY(g.feito);
+        QCOMPARE(other.writes(), 1);
         QCOMPARE(std::get<int>(r), 2);
         QCOMPARE(itensDe(Medica(), 1), QStringLiteral("1:0:9.00"));
         QCOMPARE(itensDe(Medica(), 2), QStringLiteral("1:0:1.00 2:1:2.00"));

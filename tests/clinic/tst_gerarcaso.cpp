@@ -3,8 +3,10 @@
 // fills the voucher entry with one item carrying the whole case split between
 // the partner and the clinic, saves the case and closes its screens; the
 // voucher completed at the counter writes its barcode into the case, which is
-// then locked. Also: the checks before the chooser, leaving the chooser, and a
-// voucher that already holds items.
+// then locked. Also: the checks before the chooser, leaving the chooser, a
+// voucher that already holds items, and a voucher cancelled instead of
+// completed (the case generates again; the next voucher bills no case).
+#include "support/ModalWindows.h"
 #include "support/TestApp.h"
 #include "clinic/Cadastros.h"
 
@@ -64,7 +66,7 @@ class TestGerarCaso : public QObject {
     Q_OBJECT
     std::unique_ptr<TestApp> app;
     db::Connection* conn = nullptr;
-    QHash<QString, std::function<void(QDialog*)>> janelas;   // modal windows by object name
+    ModalWindows janelas;   // modal windows by object name
 
     QString um(const QString& sql) { return conn->scalar(sql).toString(); }
     void abreLista(TfCliCaso* lista, int caso)
@@ -77,7 +79,7 @@ class TestGerarCaso : public QObject {
     // The chooser picks the slot given (0: closed with Esc).
     void escolhe(int agenda)
     {
-        janelas[QStringLiteral("fGerGuia")] = [agenda](QDialog* d) {
+        janelas.on(QStringLiteral("fGerGuia"), [agenda](QDialog* d) {
             auto* g = qobject_cast<TfGerGuia*>(d);
             QVERIFY(g);
             if (agenda == 0) {
@@ -86,12 +88,12 @@ class TestGerarCaso : public QObject {
             }
             QVERIFY(g->sdsAgenda.locate("id", agenda));
             g->btConcluir->click();
-        };
+        });
     }
     // Editar on the list's case, then `acoes` in its record window.
     void noCadastro(TfCliCaso* lista, const std::function<void(TfCadCliCaso*)>& acoes)
     {
-        janelas[lista->tipo().telaCadastro] = [acoes](QDialog* d) { cadastros::emCadastro<TfCadCliCaso>(d, acoes); };
+        janelas.on(lista->tipo().telaCadastro, [acoes](QDialog* d) { cadastros::emCadastro<TfCadCliCaso>(d, acoes); });
         lista->acEditar->trigger();
     }
     static QString itensDaFicha()
@@ -121,13 +123,9 @@ private slots:
                 || t.nome == QLatin1String("fCliCir"))
                 t.cria();
         QVERIFY(fGerGuia && fCliMed && fCliCir);
-        Dialogs::setModalHook([this](QDialog* d) {
-            if (auto acao = janelas.value(d->objectName())) acao(d);
-        });
     }
     void cleanupTestCase()
     {
-        Dialogs::setModalHook({});
         for (QWidget* w : std::initializer_list<QWidget*>{fPagFicha, fFicha, fCadCliMed, fCadCliCir, fCliMed, fCliCir, fGerGuia})
             delete w;
         app.reset();
@@ -136,7 +134,8 @@ private slots:
     {
         janelas.clear();
         Dialogs::clearRecorded();
-        conn->exec("delete from caixas");
+        for (const char* t : {"iatendimento", "atendimento", "fluxocaixa", "caixas"})
+            conn->exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
         conn->exec("insert into caixas (id, empresa, usuario, dthabertura, status) values (1, 1, 5, now(), 0)");
     }
     void cleanup()
@@ -155,10 +154,10 @@ private slots:
         conn->exec("update climed set dtalta = null where id = 1");
         abreLista(fCliMed, 1);
         bool chooser = false;
-        janelas[QStringLiteral("fGerGuia")] = [&](QDialog* d) {
+        janelas.on(QStringLiteral("fGerGuia"), [&](QDialog* d) {
             chooser = true;
             QTest::keyClick(d, Qt::Key_Escape);
-        };
+        });
         noCadastro(fCliMed, [&](TfCadCliCaso* f) {
             QVERIFY(f->btGerarGuia->isEnabled());
             f->btGerarGuia->click();
@@ -177,6 +176,57 @@ private slots:
         QVERIFY(fCliMed->isVisible());
         QCOMPARE(um("select coalesce(dtalta, '-') from climed where id = 1"), QStringLiteral("-"));
         conn->exec("update climed set dtalta = '2026-12-05' where id = 1");
+    }
+
+    // A voucher generated but left without completing it leaves the case
+    // voucher-pending: it opens with "Gerar Voucher" enabled and generates again.
+    void geraDeNovoSemConcluir()
+    {
+        for (int agenda : {302, 301}) {
+            abreLista(fCliMed, 1);
+            escolhe(agenda);
+            noCadastro(fCliMed, [&](TfCadCliCaso* f) {
+                QVERIFY(f->btGerarGuia->isEnabled());
+                f->btGerarGuia->click();
+                QVERIFY(!f->isVisible());
+            });
+            QVERIFY(fFicha && fFicha->isVisible());
+            QCOMPARE(itensDaFicha(), QStringLiteral("%1|71|8|81|1154|530,00|200,50|730,50").arg(agenda));
+            QCOMPARE(fFicha->Voucher().cliID, 1);
+            fFicha->btCancelar->click();
+            QVERIFY(!fFicha->isVisible());
+            QCOMPARE(um("select coalesce(codbarras, '') from climed where id = 1"), QString());
+        }
+    }
+
+    // A case fills the voucher screen and the clerk cancels it: the next
+    // voucher, opened as the menu opens it and completed, bills no case.
+    void voucherSeguinteSemCaso()
+    {
+        abreLista(fCliMed, 1);
+        escolhe(302);
+        noCadastro(fCliMed, [&](TfCadCliCaso* f) { f->btGerarGuia->click(); });
+        QVERIFY(fFicha && fFicha->isVisible());
+        fFicha->btCancelar->click();
+
+        AbreForm(fFicha);
+        QVERIFY(fFicha->InformaCliente(QStringLiteral("100000001001")));
+        fFicha->AcrescentaItem({.agenda = 303, .parceiro = 71, .medico = 8, .servico = 1154,
+                                .valor = db::Currency::fromCents(40400), .comissao = db::Currency::fromCents(13700),
+                                .total = db::Currency::fromCents(54100)});
+        janelas.on<TfPagFicha>(QStringLiteral("fPagFicha"), [](TfPagFicha* p) {
+            p->JvDBCalcEdit1->setFocus();
+            QTest::keyClicks(p->JvDBCalcEdit1, "541,00");
+            p->btAddPag->click();
+            p->btConcluir->click();
+        });
+        fFicha->btConcluir->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!fFicha->isVisible());
+        QCOMPARE(um("select concat_ws('|', count(*), min(parceiro), format(min(total), 2)) from atendimento"),
+                 QStringLiteral("1|71|541.00"));
+        QCOMPARE(um("select coalesce(codbarras, '') from climed where id = 1"), QString());
+        QCOMPARE(um("select coalesce(codbarras, '') from clicir where id = 1"), QString());
     }
 
     // The medical case end to end: slot, voucher item split 530.00 + 200.50,
@@ -202,14 +252,12 @@ private slots:
                  QStringLiteral("Data do Internamento: 01/12/2026 - Data da Alta: 05/12/2026"));
         QCOMPARE(fFicha->cdsCad.value("total").value<db::Currency>().format(), QStringLiteral("730,50"));
 
-        janelas[QStringLiteral("fPagFicha")] = [](QDialog* d) {
-            auto* p = qobject_cast<TfPagFicha*>(d);
-            QVERIFY(p);
+        janelas.on<TfPagFicha>(QStringLiteral("fPagFicha"), [](TfPagFicha* p) {
             p->JvDBCalcEdit1->setFocus();
             QTest::keyClicks(p->JvDBCalcEdit1, "730,50");
             p->btAddPag->click();
             p->btConcluir->click();
-        };
+        });
         fFicha->btConcluir->click();
         QCoreApplication::processEvents();
         QVERIFY(!fFicha->isVisible());
@@ -233,14 +281,8 @@ private slots:
     void cirurgicoEmVoucherAberto()
     {
         AbreForm(fFicha);
-        fFicha->cdsICad.append();
-        fFicha->cdsICad.setValue("agenda", 303);
-        fFicha->cdsICad.setValue("parceiro", 71);
-        fFicha->cdsICad.setValue("servico", 1154);
-        fFicha->cdsICad.setValue("valor", db::Currency::fromCents(10000));
-        fFicha->cdsICad.setValue("comissao", db::Currency::fromCents(100));
-        fFicha->cdsICad.setValue("total", db::Currency::fromCents(10100));
-        QVERIFY(fFicha->cdsICad.post());
+        fFicha->AcrescentaItem({.agenda = 303, .parceiro = 71, .servico = 1154, .valor = db::Currency::fromCents(10000),
+                                .comissao = db::Currency::fromCents(100), .total = db::Currency::fromCents(10100)});
         conn->exec("update pservico set servico = 2002 where id = 2");
         abreLista(fCliCir, 1);
         escolhe(301);

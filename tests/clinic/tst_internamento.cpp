@@ -3,7 +3,9 @@
 // fails, the connection cut at each command), then the list and the record
 // window driven offscreen.
 #include "support/FaultProxy.h"
+#include "support/OtherWorkstation.h"
 #include "support/Spoken.h"
+#include "support/StatementFault.h"
 #include "support/TestApp.h"
 #include "clinic/Cadastros.h"
 
@@ -139,19 +141,17 @@ private slots:
         QFETCH(int, empresa);
         conn->exec(QStringLiteral("delete from finternamento"));
         conn->exec("insert into finternamento (id, empresa, nome, empcad, usucad) values (1, 1, 'A', 1, 1)");
-        Gancho gancho;
-        gancho.inicio = QStringLiteral("INSERT INTO finternamento");
-        gancho.antes = [&] {
-            outra->exec(QStringLiteral("insert into finternamento (id, empresa, nome, empcad, usucad) "
-                                       "values (2, %1, 'OUTRA', %1, 1)").arg(empresa));
-        };
-        conn->setHook(&gancho);
         db::RowSet rs(conn);
         abre(rs);
         rs.insert();
         rs.setValue("nome", "MINHA");
-        QVERIFY(Internamento::Grava(*conn, rs, carimbo(1, 1)));
-        conn->setHook(nullptr);
+        {
+            OtherWorkstation other(*conn, *outra, QStringLiteral("INSERT INTO finternamento"),
+                                   QStringLiteral("insert into finternamento (id, empresa, nome, empcad, usucad) "
+                                                  "values (2, %1, 'OUTRA', %1, 1)").arg(empresa));
+            QVERIFY(Internamento::Grava(*conn, rs, carimbo(1, 1)));
+            QCOMPARE(other.writes(), 1);
+        }
         QCOMPARE(um("select group_concat(concat(id, nome) order by id) from finternamento").toString(),
                  QStringLiteral("1A,2OUTRA,3MINHA"));
         QCOMPARE(rs.asInt("id"), 3);
@@ -163,10 +163,8 @@ private slots:
     void falhaAoGravar()
     {
         conn->exec(QStringLiteral("delete from finternamento"));
-        Gancho gancho;
-        gancho.inicio = QStringLiteral("INSERT INTO finternamento");
-        gancho.antes = [] { throw db::DbError(2013, QStringLiteral("Lost connection to server during query")); };
-        conn->setHook(&gancho);
+        StatementFault falha(*conn);
+        falha.failBefore(QStringLiteral("INSERT INTO finternamento"));
         db::RowSet rs(conn);
         abre(rs);
         rs.insert();
@@ -344,11 +342,9 @@ private slots:
         noCadastro(true, [&](TfCadInternamento* f) {
             digita(f->DBEdit9, "rua digitada");
             digita(f->DBEdit2, "sus");
-            Dialogs::setModalHook([&](QDialog* d) {
-                QVERIFY(qobject_cast<TfBusCli*>(d));
-                dmCon->vCartCli = carteira;
-            });
-            f->SpeedButton1->click();
+            QCOMPARE(answerModal<TfBusCli>([&] { f->SpeedButton1->click(); },
+                                           [&](TfBusCli*) { dmCon->vCartCli = carteira; }),
+                     1);
             if (carteira.isEmpty()) QVERIFY(ficha.isNull("nome"));
             else QVERIFY(!ficha.asString("nome").isEmpty());
             QCOMPARE(ficha.asString("endereco"), endereco);
@@ -416,10 +412,8 @@ private slots:
     void erroNoBanco()
     {
         fFicInternamento->show();
-        Gancho gancho;
-        gancho.inicio = QStringLiteral("INSERT INTO finternamento");
-        gancho.antes = [] { throw db::DbError(1205, QStringLiteral("Lock wait timeout exceeded")); };
-        conn->setHook(&gancho);
+        StatementFault falha(*conn);
+        falha.failBefore(QStringLiteral("INSERT INTO finternamento"), 1205, QStringLiteral("Lock wait timeout exceeded"));
         const int antes = um("select count(*) from finternamento").toInt();
         noCadastro(true, [&](TfCadInternamento* f) {
             digita(f->DBEdit1, "pedro");
@@ -431,7 +425,6 @@ private slots:
             f->btSalvar->click();
             QVERIFY(!f->isVisible());
         });
-        conn->setHook(nullptr);
         QCOMPARE(um("select count(*) from finternamento").toInt(), antes + 1);
         QCOMPARE(um("select nome from finternamento order by id desc limit 1").toString(), QStringLiteral("PEDRO"));
     }

@@ -3,6 +3,9 @@
 // cut at each command, a number taken by another station, stations of several
 // companies racing), then the list and the record window driven offscreen.
 #include "support/FaultProxy.h"
+#include "support/ModalDriver.h"
+#include "support/OtherWorkstation.h"
+#include "support/StatementFault.h"
 #include "support/Stations.h"
 #include "support/TestApp.h"
 #include "clinic/Cadastros.h"
@@ -76,7 +79,7 @@ class TestPrescricao : public QObject {
     }
     static void novaLinha(TfCadPreMedica* f, const QString& texto)
     {
-        f->btNEnde->click();
+        f->btNItem->click();
         QCOMPARE(QApplication::focusWidget(), f->DBEdit5);
         digita(f->DBEdit5, "020220260800");
         digita(f->DBEdit7, texto);
@@ -144,32 +147,32 @@ private slots:
     {
         conn->exec("delete from pmedica");
         conn->exec("delete from itpmedica");
-        Gancho contagem;
+        int enviados = 0;
         {
             db::RowSet cab(conn), lin(conn);
             prepara(cab, lin, "CONTAGEM", {"A", "B"});
-            conn->setHook(&contagem);
+            StatementFault contagem(*conn);
             bool alt = true;
             PrescricaoMedica::Grava(*conn, cab, lin, {1, 1, QDateTime::currentDateTime()}, alt);
-            conn->setHook(nullptr);
-            conn->exec("delete from pmedica");
-            conn->exec("delete from itpmedica");
+            enviados = contagem.statements();
         }
-        QVERIFY(contagem.enviados >= 5);     // begin, two next-ids, header, lines..., commit
-        for (int k = 1; k <= contagem.enviados; ++k) {
+        conn->exec("delete from pmedica");
+        conn->exec("delete from itpmedica");
+        QVERIFY(enviados >= 5);     // begin, two next-ids, header, lines..., commit
+        for (int k = 1; k <= enviados; ++k) {
             db::RowSet cab(conn), lin(conn);
             prepara(cab, lin, "MARIA", {"DIPIRONA", "SORO"});
-            Gancho g;
-            g.falhaEm = k;
-            conn->setHook(&g);
             bool alt = true;
             bool falhou = false;
-            try {
-                PrescricaoMedica::Grava(*conn, cab, lin, {1, 1, QDateTime::currentDateTime()}, alt);
-            } catch (const db::DbError&) {
-                falhou = true;
+            {
+                StatementFault falha(*conn);
+                falha.failAt(k);
+                try {
+                    PrescricaoMedica::Grava(*conn, cab, lin, {1, 1, QDateTime::currentDateTime()}, alt);
+                } catch (const db::DbError&) {
+                    falhou = true;
+                }
             }
-            conn->setHook(nullptr);
             QVERIFY2(falhou, qPrintable(QString::number(k)));
             QCOMPARE(um("select count(*) from pmedica").toInt(), 0);
             QCOMPARE(um("select count(*) from itpmedica").toInt(), 0);
@@ -205,20 +208,19 @@ private slots:
     {
         QFETCH(int, empresa);
         conn->exec("insert into pmedica (id, empresa, nome, empcad, usucad) values (1, 1, 'A', 1, 1)");
-        Gancho g;
-        g.inicio = QStringLiteral("INSERT INTO pmedica");
-        g.antes = [&] {
-            outra->exec(QStringLiteral("insert into pmedica (id, empresa, nome, empcad, usucad) values (2, %1, 'OUTRA', %1, 2)")
-                            .arg(empresa));
-            outra->exec(QStringLiteral("insert into itpmedica (id, empresa, pmedica, prescricao, empcad, usucad) "
-                                       "values (1, %1, 2, 'X', %1, 2)").arg(empresa));
-        };
         db::RowSet cab(conn), lin(conn);
         prepara(cab, lin, "MINHA", {"B", "A"});
-        conn->setHook(&g);
         bool alt = true;
-        QVERIFY(PrescricaoMedica::Grava(*conn, cab, lin, {1, 1, QDateTime::currentDateTime()}, alt));
-        conn->setHook(nullptr);
+        {
+            OtherWorkstation other(*conn, *outra, QStringLiteral("INSERT INTO pmedica"), [&](db::Connection& c) {
+                c.exec(QStringLiteral("insert into pmedica (id, empresa, nome, empcad, usucad) "
+                                      "values (2, %1, 'OUTRA', %1, 2)").arg(empresa));
+                c.exec(QStringLiteral("insert into itpmedica (id, empresa, pmedica, prescricao, empcad, usucad) "
+                                      "values (1, %1, 2, 'X', %1, 2)").arg(empresa));
+            });
+            QVERIFY(PrescricaoMedica::Grava(*conn, cab, lin, {1, 1, QDateTime::currentDateTime()}, alt));
+            QCOMPARE(other.writes(), 1);
+        }
         QCOMPARE(um("select group_concat(concat(id, nome) order by id) from pmedica").toString(),
                  QStringLiteral("1A,2OUTRA,3MINHA"));
         QCOMPARE(linhas(2), QStringLiteral("1:X"));
@@ -290,24 +292,22 @@ private slots:
         noCadastro(true, [&](TfCadPreMedica* f) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Prescrição Médica"));
             QVERIFY(f->cdsItem.isEmpty());
-            QVERIFY(f->btNEnde->isEnabled());
-            QVERIFY(!f->btSEnde->isEnabled());
+            QVERIFY(f->btNItem->isEnabled());
+            QVERIFY(!f->btSItem->isEnabled());
             // Client registry fills the name.
-            Dialogs::setModalHook([](QDialog* d) {
-                QVERIFY(qobject_cast<TfBusCli*>(d));
-                dmCon->vCartCli = QStringLiteral("100000001001");
-            });
-            f->SpeedButton1->click();
+            QCOMPARE(answerModal<TfBusCli>([&] { f->SpeedButton1->click(); },
+                                           [](TfBusCli*) { dmCon->vCartCli = QStringLiteral("100000001001"); }),
+                     1);
             QCOMPARE(f->DBEdit1->text(), QStringLiteral("JOANA PIRES"));
 
-            f->btNEnde->click();
-            QVERIFY(!f->btNEnde->isEnabled() && !f->btEEnde->isEnabled() && !f->btDEnde->isEnabled());
-            QVERIFY(f->btSEnde->isEnabled() && f->btCEnde->isEnabled());
-            f->btSEnde->click();
+            f->btNItem->click();
+            QVERIFY(!f->btNItem->isEnabled() && !f->btEItem->isEnabled() && !f->btDItem->isEnabled());
+            QVERIFY(f->btSItem->isEnabled() && f->btCItem->isEnabled());
+            f->btSItem->click();
             QCOMPARE(Dialogs::messages(), QStringList{"Informe a Prescrição!"});
             QCOMPARE(QApplication::focusWidget(), f->DBEdit7);
             QVERIFY(f->cdsItem.isEditing());
-            f->btCEnde->click();
+            f->btCItem->click();
             QVERIFY(f->cdsItem.isEmpty());
 
             novaLinha(f, "dipirona 1g");
@@ -346,10 +346,10 @@ private slots:
             // Edit the saved line 2 (third row).
             f->cdsItem.setCurrent(2);
             QCOMPARE(f->cdsItem.asInt("id"), 2);
-            f->btEEnde->click();
+            f->btEItem->click();
             QCOMPARE(QApplication::focusWidget(), f->DBEdit5);
             digita(f->DBEdit7, "soro 500ml");
-            f->btSEnde->click();
+            f->btSItem->click();
             QCOMPARE(f->cdsItem.asInt("usualt"), 2);
             QCOMPARE(f->cdsItem.asString("nusualt"), QStringLiteral("Juliana Costa"));
             QVERIFY(!f->cdsItem.isNull("dthalt"));
@@ -360,7 +360,7 @@ private slots:
             // Delete the line 1 (now the last row).
             f->cdsItem.setCurrent(f->cdsItem.rowCount() - 1);
             Dialogs::queueAnswer(true);
-            f->btDEnde->click();
+            f->btDItem->click();
             QCOMPARE(Dialogs::messages().last(), QStringLiteral("Excluir Prescrição Médica?"));
             f->btSalvar->click();
             QVERIFY(!f->isVisible());

@@ -78,8 +78,8 @@ private slots:
             st.conn().close();
             st.conn().setParam(QStringLiteral("ReadTimeout"), QStringLiteral("8"));
             st.conn().open();
-            // START TRANSACTION, the journal's turn, the next period id, the savepoint, the insert.
-            proxy.freezeAfter(5);
+            // START TRANSACTION, the journal's turn, the next period id, the insert.
+            proxy.freezeAfter(4);
             try {
                 Caixa::AbreCaixa(st.conn(), 1, 50, db::Currency::fromRaw(10000), QStringLiteral("CONGELADA"));
                 return QStringLiteral("saved");

@@ -213,9 +213,9 @@ void TestJournal::transaction()
         db::Transaction t(*m_conn);
         for (int i = 1; i <= 3; ++i)
             m_conn->exec(QStringLiteral("insert into cliente (id, empresa) values (%1, 1)").arg(i));
-        // Nothing is visible outside before the commit, journal included.
+        // Nothing is visible outside before the commit, journal included; the
+        // rows are written with the commit.
         QCOMPARE(count(QStringLiteral("select count(*) from logsync")), 1);
-        QCOMPARE(journal(*m_conn).size(), 4);
         if (commit) t.commit();
     }
     const auto rows = journal(*m_plain);
@@ -260,23 +260,26 @@ void TestJournal::journalFailureUndoesStatement()
         "create trigger logsync_refuse before insert on logsync for each row "
         "if new.`sql` like '%boom%' then signal sqlstate '45000' set message_text = 'journal refused'; end if"));
 
+    // Alone, the write is its own transaction; in one, the journal rows are
+    // written at the commit, which fails whole.
     std::unique_ptr<db::Transaction> t;
     if (inTransaction) t = std::make_unique<db::Transaction>(*m_conn);
     m_conn->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (1, 1, 'ok')"));
     try {
         m_conn->exec(QStringLiteral("insert into cliente (id, empresa, nome) values (2, 1, 'boom')"));
+        if (t) t->commit();
         QFAIL("the journal failure was not raised");
     } catch (const db::DbError& e) {
         QCOMPARE(e.message(), QStringLiteral("journal refused"));
     }
-    QCOMPARE(m_conn->inTransaction(), inTransaction);
-    if (t) t->commit();
+    QVERIFY(!m_conn->inTransaction());
+    t.reset();
 
     QCOMPARE(count(QStringLiteral("select count(*) from cliente where nome = 'boom'")), 0);
-    QCOMPARE(count(QStringLiteral("select count(*) from cliente where nome = 'ok'")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from cliente where nome = 'ok'")), inTransaction ? 0 : 1);
     const auto rows = journal(*m_plain);
-    QCOMPARE(rows.size(), 1);
-    QVERIFY(rows[0].sql.contains(QStringLiteral("'ok'")));
+    QCOMPARE(rows.size(), inTransaction ? 0 : 1);
+    if (!inTransaction) QVERIFY(rows[0].sql.contains(QStringLiteral("'ok'")));
 }
 
 // Another workstation stores the journal id we just computed before we insert it.

@@ -1,3 +1,4 @@
+#include "support/ModalDriver.h"
 #include "core/dCon.h"
 #include "core/IniFile.h"
 #include "core/uFuncoes.h"
@@ -367,9 +368,9 @@ private slots:
     void f2OpensConfiguration()
     {
         QString shown;
-        Dialogs::setModalHook([&](QDialog* d) { shown = d->objectName(); });
-        QTest::keyClick(fLogin->edUsuario, Qt::Key_F2);
-        Dialogs::setModalHook({});
+        QCOMPARE(answerModal<QDialog>([&] { QTest::keyClick(fLogin->edUsuario, Qt::Key_F2); },
+                                      [&](QDialog* d) { shown = d->objectName(); }),
+                 1);
         QCOMPARE(shown, QStringLiteral("fLogCon"));
         QVERIFY(fLogin->isVisible());
         QCOMPARE(Dialogs::messages(), QStringList{});

@@ -194,6 +194,52 @@ private slots:
         QLocale::setDefault(saved);
     }
 
+    // The LIKE operands built from typed text: the words in their order, and
+    // the LIKE characters typed matching only themselves, in both modes.
+    void like_data()
+    {
+        QTest::addColumn<bool>("noBackslash");
+        QTest::addColumn<bool>("beginsWith");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ids");
+        const struct {
+            const char* name;
+            bool beginsWith;
+            const char* typed;
+            const char* ids;
+        } cases[] = {
+            {"words in order", false, "MARIA SILVA", "101,102"},
+            {"words out of order", false, "SILVA MARIA", ""},
+            {"underscore typed", false, "A_S", "102"},
+            {"percent typed", false, "100%", "103"},
+            {"backslash typed", false, "C:\\D", "104"},
+            {"begins with", true, "MARIA", "101,102"},
+            {"begins with a blank kept", true, "MARIA DA", "101"},
+            {"begins with percent typed", true, "100%", "103"},
+            {"begins with underscore typed", true, "MARIA_", "102"},
+        };
+        for (bool mode : {false, true})
+            for (const auto& c : cases)
+                QTest::newRow(qPrintable(QString("%1/%2").arg(mode ? "nbe" : "default", c.name)))
+                    << mode << c.beginsWith << QString::fromLatin1(c.typed) << QString::fromLatin1(c.ids);
+    }
+    void like()
+    {
+        QFETCH(bool, noBackslash);
+        QFETCH(bool, beginsWith);
+        QFETCH(QString, typed);
+        QFETCH(QString, ids);
+        setMode(noBackslash);
+        resetTable();
+        conn->exec("INSERT INTO lit (id, v) VALUES (101, 'MARIA DA SILVA'), (102, 'MARIA_SILVA'), "
+                   "(103, '100% PURO'), (104, " + Q("C:\\DADOS") + "), (105, '1000 PUROS'), (106, 'C:/DADOS')");
+        const QString like = beginsWith ? db::likeBeginsWith(typed) : db::likeContains(typed);
+        QCOMPARE(conn->scalar("SELECT coalesce(group_concat(id ORDER BY id), '') FROM lit WHERE id > 100 AND v" + like)
+                     .toString(),
+                 ids);
+        setMode(false);
+    }
+
     void cleanupTestCase()
     {
         conn.reset();

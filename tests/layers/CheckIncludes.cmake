@@ -13,7 +13,7 @@ set(SCREEN_EDGES
   "main|base"
   "cash|base"
   "clients|base"
-  "partners|base,clients"
+  "partners|base"
   "pharmacy|base,clients"
   "vouchers|base,clients"
   "clinic|base,clients,vouchers"

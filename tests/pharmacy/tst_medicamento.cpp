@@ -1,6 +1,7 @@
 // The pharmacy windows driven offscreen as the counter uses them: the list of
 // hand-outs (opening, search, delete), a hand-out typed in its window and
 // saved, the refusals, closing, and the pharmacy-only workstation.
+#include "support/ModalDriver.h"
 #include "support/Spoken.h"
 #include "support/TestApp.h"
 
@@ -55,7 +56,7 @@ class TestMedicamento : public QObject {
     {
         bool visto = false;
         mensagens.clear();
-        Dialogs::setModalHook([&](QDialog* d) {
+        answerModal<QDialog>([&] { fMedicamento->acNovo->trigger(); }, [&](QDialog* d) {
             if (d != fCadMedicamento) {
                 QVERIFY(outraJanela);
                 outraJanela(d);
@@ -71,8 +72,6 @@ class TestMedicamento : public QObject {
                 fCadMedicamento->closeForm();
             }
         });
-        fMedicamento->acNovo->trigger();
-        Dialogs::setModalHook({});
         QVERIFY(visto);
         QVERIFY(!fCadMedicamento->isVisible());
         QVERIFY(!fMedicamento->cdsCad.isEditing());

@@ -109,9 +109,9 @@ private slots:
         QFETCH(int, medico);
         QFETCH(QList<int>, linhas);
         QFETCH(QStringList, esperado);
-        const QList<Orcamento::Item> itens = Orcamento::Itens(*conn, 1, linhas, parceiro, medico, 505);
+        const QList<Ficha::Item> itens = Orcamento::Itens(*conn, 1, linhas, parceiro, medico, 505);
         QStringList obtido;
-        for (const Orcamento::Item& i : itens) {
+        for (const Ficha::Item& i : itens) {
             QCOMPARE(i.agenda, 505);
             QCOMPARE(i.parceiro, parceiro);
             QCOMPARE(i.medico, medico);

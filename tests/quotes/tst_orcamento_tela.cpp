@@ -2,6 +2,7 @@
 // clerk uses them: lines and partners, the orange rows, the voucher made
 // through the slot chooser, the closing question, saving and reopening.
 #include "support/Spoken.h"
+#include "support/ModalWindows.h"
 #include "support/TestApp.h"
 
 #include "core/dCon.h"
@@ -24,7 +25,7 @@ class TestOrcamentoTela : public QObject {
     Q_OBJECT
     std::unique_ptr<TestApp> app;
     TdmCon* dm = nullptr;
-    QMap<QString, std::function<void(QDialog*)>> janelas;   // modal windows by name: what to do when shown
+    ModalWindows janelas{ModalWindows::Strict, ModalWindows::ActivateAll};   // what each modal window does when shown
 
     TfOrcamento* abre()
     {
@@ -88,17 +89,9 @@ private slots:
         QVERIFY(std::any_of(TelasRegistradas().cbegin(), TelasRegistradas().cend(), [](const TelaRegistrada& t) {
             return t.nome == QLatin1String("fOrcamento") && t.acao == QLatin1String("acOrcamento");
         }));
-        Dialogs::setModalHook([this](QDialog* d) {
-            auto acao = janelas.value(d->objectName());
-            QVERIFY2(acao, qPrintable(QStringLiteral("unexpected modal window ") + d->objectName()));
-            d->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(d));
-            acao(d);
-        });
     }
     void cleanupTestCase()
     {
-        Dialogs::setModalHook({});
         delete fFicha;
         delete fGerGuia;
         delete fOrcamento;
@@ -179,18 +172,18 @@ private slots:
         QVERIFY(vaiPara(f->sdsMedico, QStringLiteral("CLINICA DELTA - DR UM")));
 
         // Leaving the chooser without a slot changes nothing.
-        janelas[QStringLiteral("fGerGuia")] = [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); };
+        janelas.on(QStringLiteral("fGerGuia"), [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
         Dialogs::clearRecorded();
         f->btGerarGuia->click();
         QVERIFY(f->isVisible());
         QVERIFY(!f->vGerGuia);
         QVERIFY(!fFicha || !fFicha->isVisible());
 
-        janelas[QStringLiteral("fGerGuia")] = [](QDialog* d) {
+        janelas.on(QStringLiteral("fGerGuia"), [](QDialog* d) {
             auto* g = static_cast<TfGerGuia*>(d);
             QCOMPARE(g->sdsAgenda.rowCount(), 1);
             QTest::keyClick(g->grAgenda, Qt::Key_Return);
-        };
+        });
         f->btGerarGuia->click();
         QVERIFY(Dialogs::messages().isEmpty());
         QVERIFY(!f->isVisible());
@@ -256,7 +249,7 @@ private slots:
         QVERIFY(vaiPara(f->sdsMedico, QStringLiteral("CLINICA ALFA")));
 
         Dialogs::clearRecorded();
-        janelas[QStringLiteral("fSalvarOrc")] = [this](QDialog* d) {
+        janelas.on(QStringLiteral("fSalvarOrc"), [this](QDialog* d) {
             auto* s = static_cast<TfSalvarOrc*>(d);
             QCOMPARE(s->windowTitle(), QStringLiteral("Salvar Orçamento"));
             QCOMPARE(QApplication::focusWidget(), s->JvDBComboEdit1);
@@ -280,7 +273,7 @@ private slots:
             Dialogs::clearRecorded();
             QTest::keyClick(s->btConcluir, Qt::Key_Return);
             QCOMPARE(Dialogs::messages(), QStringList{"Orçamento salvo com sucesso!"});
-        };
+        });
         f->acSalvarOrc->trigger();
         QCOMPARE(app->um(QStringLiteral("select concat(id,'|',carteira,'|',observacao,'|',usuario) from orcamento")).toString(),
                  QStringLiteral("1|C001|CLINICA ALFA - R$ 275,00|5"));
@@ -289,33 +282,33 @@ private slots:
         QCOMPARE(f->cdsProc.rowCount(), 3);       // the builder keeps its lines
 
         // Leaving the save window any other way asks first.
-        janelas[QStringLiteral("fSalvarOrc")] = [](QDialog* d) {
+        janelas.on(QStringLiteral("fSalvarOrc"), [](QDialog* d) {
             Dialogs::queueAnswer(false);
             QTest::keyClick(d, Qt::Key_Escape);
             QVERIFY(d->isVisible());
             Dialogs::queueAnswer(true);
             QTest::keyClick(d, Qt::Key_Escape);
             QVERIFY(!d->isVisible());
-        };
+        });
         Dialogs::clearRecorded();
         f->acSalvarOrc->trigger();
         QCOMPARE(Dialogs::messages().count(QStringLiteral("Deseja cancelar a operação e fechar a tela?")), 2);
         QCOMPARE(app->um(QStringLiteral("select count(*) from orcamento")).toInt(), 1);
 
-        janelas[QStringLiteral("fAbrirOrc")] = [](QDialog* d) {
+        janelas.on(QStringLiteral("fAbrirOrc"), [](QDialog* d) {
             auto* a = static_cast<TfAbrirOrc*>(d);
             QCOMPARE(a->cdsOrcamento.rowCount(), 1);
             QCOMPARE(a->cdsOrcamento.asString("nome"), QStringLiteral("ANA SOUZA"));
             QCOMPARE(a->cdsOrcamento.asString("nusuario"), QStringLiteral("MARIA ATENDENTE"));
             QCOMPARE(coluna(a->cdsItens, "descricao"), (QStringList{"HEMOGRAMA COMPLETO", "GLICEMIA", "HEMOGRAMA COMPLETO"}));
             QTest::keyClick(a->JvDBGrid1, Qt::Key_Return);
-        };
+        });
         f->acAbrirOrc->trigger();
         QCOMPARE(coluna(f->cdsProc, "id"), (QStringList{"12", "7", "12", "12", "7", "12"}));
         QCOMPARE(f->sdsMedico.asInt("totalserv") > 0, true);
         QCOMPARE(app->um(QStringLiteral("select count(*) from orcamento")).toInt(), 1);   // opening keeps it
 
-        janelas[QStringLiteral("fAbrirOrc")] = [](QDialog* d) {
+        janelas.on(QStringLiteral("fAbrirOrc"), [](QDialog* d) {
             auto* a = static_cast<TfAbrirOrc*>(d);
             Dialogs::queueAnswer(false);
             a->btExcluir->click();
@@ -325,7 +318,7 @@ private slots:
             QVERIFY(a->cdsOrcamento.isEmpty());
             QVERIFY(!a->cdsItens.isActive() || a->cdsItens.isEmpty());
             a->btCancelar->click();
-        };
+        });
         Dialogs::clearRecorded();
         f->acAbrirOrc->trigger();
         QCOMPARE(Dialogs::messages().count(QStringLiteral("Deseja realmente excluir o orçamento?")), 2);
@@ -342,12 +335,12 @@ private slots:
         dm->SQLConexao.exec(QStringLiteral("insert into orcamento (id, empresa, observacao, usuario, dthcad) values (1, 1, 'X', 5, now())"));
         dm->SQLConexao.exec(QStringLiteral("insert into iorcamento (id, empresa, orcamento, servico) values (1, 1, 1, 12), (2, 1, 1, 99), (3, 1, 1, 7)"));
         bool aberta = false;
-        janelas[QStringLiteral("fAbrirOrc")] = [&](QDialog* d) {
+        janelas.on(QStringLiteral("fAbrirOrc"), [&](QDialog* d) {
             auto* a = static_cast<TfAbrirOrc*>(d);
             a->btConcluir->click();
             aberta = a->isVisible();
             a->btCancelar->click();
-        };
+        });
         f->acAbrirOrc->trigger();
         QVERIFY(aberta);
         QCOMPARE(coluna(f->cdsProc, "id"), QStringList{"7"});     // last line first
@@ -369,7 +362,7 @@ private slots:
         dm->SQLConexao.setObserver([&](const db::StatementEvent& e) {
             if (e.sql.startsWith(QLatin1String("SELECT o.id"))) listas << e.sql.section(QStringLiteral(" desc"), 1).trimmed();
         });
-        janelas[QStringLiteral("fAbrirOrc")] = [&](QDialog* d) {
+        janelas.on(QStringLiteral("fAbrirOrc"), [&](QDialog* d) {
             auto* a = static_cast<TfAbrirOrc*>(d);
             QTRY_COMPARE(a->cdsOrcamento.rowCount(), n);
             linhas = a->cdsOrcamento.rowCount();
@@ -377,7 +370,7 @@ private slots:
             ultima = a->cdsOrcamento.value(n - 1, QStringLiteral("observacao")).toString();
             linhasItens = a->cdsItens.rowCount();
             a->btCancelar->click();
-        };
+        });
         f->acAbrirOrc->trigger();
         dm->SQLConexao.setObserver({});
         QCOMPARE(listas, (QStringList{QStringLiteral("limit %1").arg(TfAbrirOrc::PrimeiraTela), QString()}));

@@ -1,4 +1,5 @@
 // The report engine and the nine default templates, rendered against fixture rows.
+#include "support/ModalDriver.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Literals.h"
@@ -150,7 +151,6 @@ private slots:
     void cleanup()
     {
         ReportEngine::setRecorder({});
-        Dialogs::setModalHook({});
         Dialogs::clearRecorded();
     }
 
@@ -239,16 +239,14 @@ private slots:
         const QString exportado = m_tmp.filePath(QStringLiteral("caixa-exportado.pdf"));
         const QString impresso = m_tmp.filePath(QStringLiteral("caixa-impresso.pdf"));
         QVERIFY(rel->ExportPdf(exportado));
-        Dialogs::setModalHook([&](QDialog* d) {
-            auto* dlg = qobject_cast<QPrintDialog*>(d);
-            QVERIFY(dlg);
+        const int dialogos = answerModal<QPrintDialog>([&] { QVERIFY(rel->Print()); }, [&](QPrintDialog* dlg) {
             dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
             dlg->printer()->setOutputFileName(impresso);
             // "Imprimir" without the dialog's own widgets taking the printer back.
             dlg->setResult(QDialog::Accepted);
             dlg->hide();
         });
-        QVERIFY(rel->Print());
+        QCOMPARE(dialogos, 1);
         QCOMPARE(pdfPageSize(impresso), pdfPageSize(exportado));
         // "Página" of the footer: its box in each file.
         auto caixa = [](const QString& pdf) {
@@ -526,11 +524,7 @@ private slots:
         auto rel = engine(QStringLiteral("FichaATE.fr3"), {{QStringLiteral("vWhe"), voucherWhere(QStringLiteral("1234001"), 1)}});
         const QString pdf = m_tmp.filePath(QStringLiteral("preview.pdf"));
         Dialogs::queueSaveFile(pdf);
-        bool seen = false;
-        Dialogs::setModalHook([&](QDialog* dlg) {
-            auto* preview = qobject_cast<ReportPreview*>(dlg);
-            QVERIFY(preview);
-            seen = true;
+        const int seen = answerModal<ReportPreview>([&] { rel->ShowPreview(); }, [&](ReportPreview* preview) {
             int pages = 0;
             for (QLabel* l : preview->findChildren<QLabel*>())
                 if (l->accessibleName().startsWith(QStringLiteral("Página "))) ++pages;
@@ -539,8 +533,7 @@ private slots:
             QCOMPARE(preview->zoom(), 1.5);
             QVERIFY(preview->exportPdf());
         });
-        rel->ShowPreview();
-        QVERIFY(seen);
+        QCOMPARE(seen, 1);
         QVERIFY(pdfText(pdf).contains(QStringLiteral("1234001")));
         QVERIFY(Dialogs::messages().isEmpty());
     }

@@ -158,6 +158,14 @@ private slots:
             if (got[i][2] == got[i - 1][2])
                 QVERIFY(std::make_pair(got[i - 1][0].toInt(), got[i - 1][1].toInt())
                         < std::make_pair(got[i][0].toInt(), got[i][1].toInt()));
+        // A common name's first screenful walks the names' index: the first
+        // rows of the whole answer, all of them when the walk reaches its end.
+        if (!nome.trimmed().isEmpty()) {
+            QCOMPARE(rowsOf(*conn, ClienteSql::pesquisaEmOrdemDeNome(cond, nome, 100000)), got);
+            const Rows primeiras = rowsOf(*conn, ClienteSql::pesquisaEmOrdemDeNome(cond, nome, 2));
+            QVERIFY(primeiras.size() <= 2);
+            QCOMPARE(primeiras, got.mid(0, primeiras.size()));
+        }
     }
 
     void listaDeParceiros_data()

@@ -13,16 +13,19 @@
 //
 //   QCOMPARE(driveModal<TfBusCli>([] { AbreFormModal<TfBusCli>(); },
 //                                 [](TfBusCli* f) { f->btCancelar->click(); }), 1);
+namespace modal {
 template <class T>
-int driveModal(const std::function<void()>& open, const std::function<void(T*)>& actions)
+int drive(const std::function<void()>& open, const std::function<void(T*)>& actions, bool activate)
 {
     int driven = 0;
     Dialogs::setModalHook([&](QDialog* d) {
         auto* w = qobject_cast<T*>(d);
         QVERIFY2(w, qPrintable(QStringLiteral("unexpected modal window ") + d->metaObject()->className()));
         ++driven;
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (activate) {
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        }
         actions(w);
     });
     struct Unhook {
@@ -30,4 +33,23 @@ int driveModal(const std::function<void()>& open, const std::function<void(T*)>&
     } unhook;
     open();
     return driven;
+}
+} // namespace modal
+
+template <class T>
+int driveModal(const std::function<void()>& open, const std::function<void(T*)>& actions)
+{
+    return modal::drive<T>(open, actions, true);
+}
+
+// The same for a dialog that only hands a choice back, such as the client
+// search giving a card number: it is not made the active window, so the
+// window that opened it keeps its focus as the choice comes back.
+//
+//   answerModal<TfBusCli>([&] { f->SpeedButton1->click(); },
+//                         [](TfBusCli*) { dmCon->vCartCli = "100000001001"; });
+template <class T>
+int answerModal(const std::function<void()>& open, const std::function<void(T*)>& actions)
+{
+    return modal::drive<T>(open, actions, false);
 }

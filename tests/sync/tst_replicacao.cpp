@@ -35,14 +35,14 @@ namespace {
 using vouchers::reais;
 
 // The issue suites' voucher of client 7, paid as given (in cash when not).
-EmissaoFicha::Pedido ficha(const QList<int>& agendas, const QList<EmissaoFicha::LinhaPagamento>& pagamentos = {})
+Ficha::Voucher ficha(const QList<int>& agendas, const QList<Pagamento::Linha>& pagamentos = {})
 {
-    EmissaoFicha::Pedido p = vouchers::voucher(agendas);
+    Ficha::Voucher p = vouchers::voucher(agendas);
     if (!pagamentos.isEmpty()) p.pagamentos = pagamentos;
     return p;
 }
 
-void emite(db::Connection& c, const EmissaoFicha::Pedido& p)
+void emite(db::Connection& c, const Ficha::Voucher& p)
 {
     const auto r = EmissaoFicha::Emite(c, p);
     if (const auto* recusa = std::get_if<EmissaoFicha::Recusa>(&r)) QFAIL(qPrintable(recusa->mensagem));
@@ -185,7 +185,7 @@ private slots:
             emite(c, ficha({1003, 1004}, {{1, reais("50")}, {2, reais("100.01")}, {3, reais("49.99")}}));
         });
         QTest::newRow("order finalized, clinic case billed") << Trabalho([](db::Connection& c) {
-            EmissaoFicha::Pedido p = ficha({1002});
+            Ficha::Voucher p = ficha({1002});
             p.pedido = 35;
             p.cliTip = 1;
             p.cliEmp = 1;

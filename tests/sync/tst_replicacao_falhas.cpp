@@ -58,7 +58,7 @@ private slots:
         // would go down twice), a new slot, cash closed.
         filial->setHook(&diario);
         Caixa::AbreCaixa(*filial, 1, 5, Currency::fromCents(10000), QStringLiteral("ABERTURA"));
-        EmissaoFicha::Pedido p = vouchers::voucher({1001});
+        Ficha::Voucher p = vouchers::voucher({1001});
         p.pagamentos = {{1, Currency::fromCents(4000)}, {3, Currency::fromCents(6000)}};
         QVERIFY(std::holds_alternative<EmissaoFicha::Emitida>(EmissaoFicha::Emite(*filial, p)));
         Dispensa::Lancamento l{1, 5, QStringLiteral("555000007001"), 7, 1, {}};

@@ -22,9 +22,9 @@ inline db::Currency reais(const char* texto)
     return c;
 }
 
-inline EmissaoFicha::Item item(int agenda, int servico = 20)
+inline Ficha::Item item(int agenda, int servico = 20)
 {
-    EmissaoFicha::Item it;
+    Ficha::Item it;
     it.agenda = agenda;
     it.parceiro = 10;
     it.servico = servico;
@@ -35,9 +35,9 @@ inline EmissaoFicha::Item item(int agenda, int servico = 20)
 }
 
 // A voucher of client 7 by user 5 for the given slots of service 20, paid in cash.
-inline EmissaoFicha::Pedido voucher(const QList<int>& agendas)
+inline Ficha::Voucher voucher(const QList<int>& agendas)
 {
-    EmissaoFicha::Pedido p;
+    Ficha::Voucher p;
     p.empresa = 1;
     p.usuario = 5;
     p.carteira = QStringLiteral("555000007001");
@@ -50,14 +50,14 @@ inline EmissaoFicha::Pedido voucher(const QList<int>& agendas)
         p.comissao += p.itens.last().comissao;
         p.total += p.itens.last().total;
     }
-    p.pagamentos << EmissaoFicha::LinhaPagamento{1, p.total};
+    p.pagamentos << Pagamento::Linha{1, p.total};
     return p;
 }
 
 // The same, completing order 35 and stamping medical case 8.
-inline EmissaoFicha::Pedido voucherDoPedido(const QList<int>& agendas)
+inline Ficha::Voucher voucherDoPedido(const QList<int>& agendas)
 {
-    EmissaoFicha::Pedido p = voucher(agendas);
+    Ficha::Voucher p = voucher(agendas);
     p.pedido = 35;
     p.cliTip = 1;
     p.cliEmp = 1;

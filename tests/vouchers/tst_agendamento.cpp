@@ -1,5 +1,6 @@
 // The scheduling chooser and availability entry through their windows, driven
 // offscreen as the voucher screen and the clerk use them.
+#include "support/ModalWindows.h"
 #include "support/Spoken.h"
 #include "support/TestApp.h"
 
@@ -39,23 +40,18 @@ class TestAgendamento : public QObject {
     void naJanela(const std::function<void(TfAgendamento*)>& acoes)
     {
         bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            if (auto* disp = qobject_cast<TfDispAgenda*>(d)) {
+        {
+            ModalWindows janelas(ModalWindows::Strict);
+            janelas.on<TfDispAgenda>(QStringLiteral("fDispAgenda"), [&](TfDispAgenda* disp) {
                 dispVista = true;
-                disp->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(disp));
                 if (naDisp) naDisp(disp);
-                return;
-            }
-            auto* f = qobject_cast<TfAgendamento*>(d);
-            QVERIFY(f);
-            visto = true;
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
-            acoes(f);
-        });
-        AbreFormModal(fAgendamento);
-        Dialogs::setModalHook({});
+            });
+            janelas.on<TfAgendamento>(QStringLiteral("fAgendamento"), [&](TfAgendamento* f) {
+                visto = true;
+                acoes(f);
+            });
+            AbreFormModal(fAgendamento);
+        }
         QVERIFY(visto);
         QVERIFY(!fAgendamento->isVisible());
     }
@@ -464,15 +460,31 @@ private slots:
         QCOMPARE(um("select count(*) from agenda where id > 110").toInt(), 0);
     }
 
-    // Opened with the proposal untouched: four hours ahead, unless that wraps
-    // past midnight onto a time already gone.
+    // Opened with the proposal untouched: four hours after the server's time,
+    // unless that wraps past midnight onto a time already gone. The server's
+    // clock is set for the session to the time of each row.
+    void disponibilizaProposta_data()
+    {
+        QTest::addColumn<QTime>("agora");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("morning") << QTime(9, 30) << true;
+        QTest::newRow("last minute before 20:00") << QTime(19, 59, 30) << true;
+        QTest::newRow("20:00 wraps to midnight") << QTime(20, 0) << false;
+        QTest::newRow("late evening") << QTime(23, 10) << false;
+    }
     void disponibilizaProposta()
     {
-        bool aceito = false;
+        QFETCH(QTime, agora);
+        QFETCH(bool, aceito);
+        dm->SQLConexao.exec(QStringLiteral("set timestamp = unix_timestamp(concat(current_date, ' %1'))")
+                                .arg(agora.toString(QStringLiteral("HH:mm:ss"))));
+        struct Relogio {
+            TdmCon* dm;
+            ~Relogio() { dm->SQLConexao.exec(QStringLiteral("set timestamp = default")); }
+        } relogio{dm};
         naDisp = [&](TfDispAgenda* d) {
             d->JvDBLookupCombo1->setCurrentIndex(0);
             Dialogs::queueAnswer(true);
-            aceito = dm->DataHoraServidor().time() < QTime(19, 59);
             d->btSalvar->click();
             if (d->isVisible()) d->close();
         };
@@ -482,11 +494,13 @@ private slots:
             f->btDispAgenda->click();
             f->btCancelar->click();
         });
+        const int criadas = um("select count(*) from agenda where id > 110 and dthinicial > now() + interval 238 minute "
+                               "and dthinicial < now() + interval 241 minute").toInt();
         if (aceito) {
-            QCOMPARE(um("select count(*) from agenda where id > 110 and dthinicial > now() + interval 238 minute "
-                        "and dthinicial < now() + interval 241 minute").toInt(), 1);
+            QCOMPARE(criadas, 1);
         } else {
             QCOMPARE(Dialogs::messages().value(0), QStringLiteral("Informe uma data/hora maior que a atual!"));
+            QCOMPARE(um("select count(*) from agenda where id > 110").toInt(), 0);
         }
     }
 

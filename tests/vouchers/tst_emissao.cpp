@@ -2,6 +2,7 @@
 // rows written (voucher, cash credits, receivables split over the instalments,
 // order, clinic case, items), the journal, and all-or-nothing when something
 // fails or another station gets in the way.
+#include "support/OtherWorkstation.h"
 #include "support/Sql.h"
 #include "support/TestDb.h"
 
@@ -52,29 +53,6 @@ insert into pedido (id, empresa, emppedido, cliente, empcliente, agenda, parceir
 insert into climed (id, empresa, cliente, empcliente) values (8, 1, 7, 1);
 insert into clicir (id, empresa, cliente, empcliente) values (8, 1, 7, 1);
 )SQL";
-
-// Another station's statement, run just before the first statement of ours
-// that starts with the trigger text; ours then goes on through the journal.
-class Intruso : public db::StatementHook {
-public:
-    Intruso(db::StatementHook& seguinte, db::Connection& outra, QString gatilho, QString sql)
-        : m_seguinte(seguinte), m_outra(outra), m_gatilho(std::move(gatilho)), m_sql(std::move(sql)) {}
-    void around(db::Connection& c, const QString& sql, const std::function<void()>& send) override
-    {
-        if (!m_feito && sql.startsWith(m_gatilho, Qt::CaseInsensitive)) {
-            m_feito = true;
-            m_outra.exec(m_sql);
-        }
-        m_seguinte.around(c, sql, send);
-    }
-    bool feito() const { return m_feito; }
-
-private:
-    db::StatementHook& m_seguinte;
-    db::Connection& m_outra;
-    QString m_gatilho, m_sql;
-    bool m_feito = false;
-};
 
 } // namespace
 
@@ -166,7 +144,7 @@ private slots:
         QFETCH(EmissaoFicha::Campo, foco);
         if (preparo.startsWith("ocupa")) ocupa(1002, preparo.section(' ', 1).toInt());
         else if (!preparo.isEmpty()) outra->exec(preparo);
-        Pedido p = voucher({1003, 1002});
+        Ficha::Voucher p = voucher({1003, 1002});
         if (caso == "carteira em branco") p.carteira = QStringLiteral("   ");
         if (caso == "sem cliente") p.cliente = 0;
         if (caso == "sem itens") p.itens.clear();
@@ -191,7 +169,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         DefineSeparadorDecimal(QChar(','));
         conn->exec(QStringLiteral("set timestamp = unix_timestamp('2030-01-31 10:20:30')"));
-        Pedido p = voucher({1003, 1001});
+        Ficha::Voucher p = voucher({1003, 1001});
         p.itens[0] = item(1003, 21);
         p.valor = reais("120");
         p.comissao = reais("30");
@@ -261,7 +239,7 @@ private slots:
         outra->exec(QStringLiteral("insert into atendimento (id, empresa, codbarras) values (41, 1, '41001'), "
                                    "(77, 3, '77003')"));
         outra->exec(QStringLiteral("insert into receber (id, empresa) values (9, 1), (30, 3)"));
-        Pedido p = voucher({1002});
+        Ficha::Voucher p = voucher({1002});
         p.pagamentos = {{1, reais("60")}, {3, reais("10")}, {1, reais("30")}};
         const Emitida e = emitida(Emite(*conn, p));
         QCOMPARE(e.id, 42);
@@ -295,7 +273,7 @@ private slots:
         QFETCH(int, cliTip);
         QFETCH(QString, consulta);
         QFETCH(QString, esperado);
-        Pedido p = voucher({1000});
+        Ficha::Voucher p = voucher({1000});
         if (cliTip == 0) p.pedido = 35;
         p.cliTip = cliTip;
         p.cliEmp = 1;
@@ -310,7 +288,7 @@ private slots:
     void emite_casoJaFaturado()
     {
         outra->exec(QStringLiteral("update climed set codbarras = '999' where id = 8"));
-        Pedido p = voucher({1000});
+        Ficha::Voucher p = voucher({1000});
         p.cliTip = 1;
         p.cliEmp = 1;
         p.cliID = 8;
@@ -326,7 +304,7 @@ private slots:
     // the slot lock are not.
     void emite_diario()
     {
-        Pedido p = voucher({1000, 1001});
+        Ficha::Voucher p = voucher({1000, 1001});
         p.pedido = 35;
         p.pagamentos = {{1, reais("150")}, {2, reais("50")}};
         emitida(Emite(*conn, p));
@@ -356,7 +334,7 @@ private slots:
         QFETCH(QString, meioTempo);
         QFETCH(int, pedido);
         QFETCH(QString, mensagem);
-        Pedido p = voucher({1000, 1002});
+        Ficha::Voucher p = voucher({1000, 1002});
         p.pedido = pedido;
         QVERIFY(!Verifica(*conn, p));
         if (meioTempo == "ocupa") ocupa(1002, 0);
@@ -378,7 +356,7 @@ private slots:
     {
         outra->exec(QStringLiteral("create trigger falha_item before insert on iatendimento for each row "
                                    "signal sqlstate '45000' set message_text = 'disco cheio'"));
-        Pedido p = voucherDoPedido({1000});
+        Ficha::Voucher p = voucherDoPedido({1000});
         p.pagamentos = {{1, reais("50")}, {2, reais("50")}};
         QString erro;
         try {
@@ -416,14 +394,15 @@ private slots:
         QFETCH(QString, intruso);
         QFETCH(int, id);
         QFETCH(QString, codbarras);
-        Intruso hook(journal, *outra,
-                     intruso.contains("fluxocaixa") ? QStringLiteral("INSERT INTO fluxocaixa")
-                                                    : QStringLiteral("INSERT INTO atendimento"),
-                     intruso);
-        conn->setHook(&hook);
-        const Emitida e = emitida(Emite(*conn, voucher({1002})));
-        conn->setHook(&journal);
-        QVERIFY(hook.feito());
+        Emitida e;
+        {
+            OtherWorkstation other(*conn, *outra,
+                                   intruso.contains("fluxocaixa") ? QStringLiteral("INSERT INTO fluxocaixa")
+                                                                  : QStringLiteral("INSERT INTO atendimento"),
+                                   intruso);
+            e = emitida(Emite(*conn, voucher({1002})));
+            QCOMPARE(other.writes(), 1);
+        }
         QCOMPARE(e.id, id);
         QVERIFY2(QRegularExpression(codbarras).match(e.codbarras).hasMatch(), qPrintable(e.codbarras));
         QCOMPARE(conta("iatendimento"), 1);

@@ -6,6 +6,7 @@
 // printed and the window closed, or, when the issue is refused or fails after
 // the payment, nothing written and the payment undone.
 #include "support/Spoken.h"
+#include "support/ModalWindows.h"
 #include "support/TestApp.h"
 
 #include "core/Journal.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +42,7 @@ insert into cliente (id, empresa, nome, carteira, dthcadastro) values
 insert into planopag (id, empresa, nome, acrescimop, acrescimov) values
   (1, 1, 'DINHEIRO', 0, 0), (2, 1, 'CARTAO', 4, 0), (3, 1, 'BOLETO', 0, 2), (2, 2, 'OUTRA EMPRESA', 50, 0);
 insert into pplanopag (id, plano, empresa, intervalo) values (1, 3, 1, 30);
-insert into parceiro (id, nome) values (10, 'CLINICA VIDA'), (11, 'LAB CENTRAL');
+insert into parceiro (id, nome) values (10, 'CLINICA VIDA'), (11, 'LAB CENTRAL'), (1, 'LABORATORIO'), (71, 'CLINICA');
 insert into pmedico (id, parceiro, nome) values (20, 10, 'DR JOAO'), (21, 10, 'DRA ANA');
 insert into pendereco (id, parceiro, empresa, logradouro, numero, bairro, cidade, uf, complemento) values
   (30, 10, 1, 'RUA A', '10', 'CENTRO', 'SALVADOR', 'BA', 'SALA 2'),
@@ -50,7 +52,8 @@ insert into pservico (id, parceiro, servico, medico, valor, comissao, status) va
   (1, 10, 100, 20, 80, 20, 1), (2, 10, 101, 20, 30, 10, 1), (3, 10, 100, 21, 80, 20, 1), (4, 11, 101, 0, 25, 5, 1);
 insert into agenda (id, parceiro, medico, dthinicial, endereco, status) values
   (500, 10, 20, now() + interval 2 day, 30, 1), (501, 10, 20, now() + interval 3 day, 30, 1),
-  (502, 10, 21, now() + interval 2 day, 30, 1), (503, 11, 0, now() + interval 1 day, 31, 1);
+  (502, 10, 21, now() + interval 2 day, 30, 1), (503, 11, 0, now() + interval 1 day, 31, 1),
+  (504, 1, 0, now() + interval 1 day, 0, 1), (505, 71, 0, now() + interval 1 day, 0, 1);
 insert into pedido (id, empresa, emppedido, cliente, empcliente, agenda, parceiro, servico, status) values
   (35, 1, 1, 1, 1, 501, 10, 100, 0), (36, 1, 1, 1, 1, 501, 10, 100, 1), (37, 1, 1, 99, 1, 501, 10, 100, 0);
 )SQL";
@@ -91,7 +94,7 @@ class TestFicha : public QObject {
     std::unique_ptr<TestApp> app;
     TdmCon* dm = nullptr;
     // What each modal window does while shown, by its name.
-    QHash<QString, std::function<void(QDialog*)>> janelas;
+    ModalWindows janelas;
 
     QVariant um(const QString& sql) { return dm->SQLConexao.scalar(sql); }
 
@@ -106,7 +109,7 @@ class TestFicha : public QObject {
     // The next scheduling showing chooses this (nothing when null).
     void agenda(const Escolha* e)
     {
-        janelas[QStringLiteral("fAgendamento")] = [this, e](QDialog*) {
+        janelas.on(QStringLiteral("fAgendamento"), [this, e] {
             if (!e) return;
             dm->vIDAgenda = e->agenda;
             dm->vIDParc = e->parceiro;
@@ -115,7 +118,7 @@ class TestFicha : public QObject {
             dm->vVlrServ = M(e->valor);
             dm->vComServ = M(e->comissao);
             dm->vTotServ = M(e->total);
-        };
+        });
     }
 
     TfFicha* abre()
@@ -132,8 +135,7 @@ class TestFicha : public QObject {
     TfFicha* preenchida(const QList<const Escolha*>& itens, const QString& carteira = QStringLiteral("A123"))
     {
         TfFicha* f = abre();
-        f->cdsCad.setValue(QStringLiteral("carteira"), carteira);
-        if (!carteira.isEmpty()) f->BuscaCliente();
+        if (!carteira.isEmpty()) f->InformaCliente(carteira);
         for (const Escolha* e : itens) {
             agenda(e);
             f->btAgendamento->click();
@@ -144,13 +146,18 @@ class TestFicha : public QObject {
 
     void pagamento(const std::function<void(TfPagFicha*)>& acoes)
     {
-        janelas[QStringLiteral("fPagFicha")] = [acoes](QDialog* d) {
-            auto* p = qobject_cast<TfPagFicha*>(d);
-            QVERIFY(p);
-            p->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(p));
-            acoes(p);
-        };
+        janelas.on<TfPagFicha>(QStringLiteral("fPagFicha"), acoes);
+    }
+
+    // The next payment: one line of `valor` on the plan preselected, concluded.
+    void pagaEConclui(const QString& valor)
+    {
+        pagamento([valor](TfPagFicha* p) {
+            p->JvDBCalcEdit1->setFocus();
+            digita(valor);
+            p->btAddPag->click();
+            p->btConcluir->click();
+        });
     }
 
     static void digita(const QString& texto)
@@ -171,10 +178,10 @@ class TestFicha : public QObject {
         return w ? w->objectName() : QString();
     }
 
-    static QString linhas(TfFicha* f)
+    static QString linhas(const QList<Pagamento::Linha>& pagamentos)
     {
         QStringList out;
-        for (const Pagamento::Linha& l : f->Pagamentos())
+        for (const Pagamento::Linha& l : pagamentos)
             out << QStringLiteral("%1:%2:%3").arg(l.plano).arg(l.valor.toSql(), l.acrescimo.toSql());
         return out.join(QLatin1Char(' '));
     }
@@ -186,19 +193,15 @@ private slots:
                                         TestApp::Options()
                                             .sql(QString::fromUtf8(kFixture))
                                             .user(5, 1, QStringLiteral("ANA"))
-                                            .copyReports({"FichaATE.fr3"}));
+                                            .copyReports({"FichaATE.fr3", "ReciboLab.fr3", "EtiquetaLab.fr3", "ReciboCliMed.fr3"}));
         dm = &app->dm();
         bool temAgendamento = false;
         for (const TelaRegistrada& t : TelasRegistradas())
             temAgendamento = temAgendamento || t.nome == QLatin1String("fAgendamento");
         if (!temAgendamento) RegistraTela("fAgendamento", substituto);
-        Dialogs::setModalHook([this](QDialog* d) {
-            if (auto acao = janelas.value(d->objectName())) acao(d);
-        });
     }
     void cleanupTestCase()
     {
-        Dialogs::setModalHook({});
         delete fPagFicha;
         delete fFicha;
         delete substituto;
@@ -299,7 +302,7 @@ private slots:
         QCOMPARE(spokenName(f->lbCarteira), QStringLiteral("Carteirinha do cliente: A123"));
 
         // The search button: the pick replaces the card and moves on.
-        janelas[QStringLiteral("fBusCli")] = [this](QDialog*) { dm->vCartCli = QStringLiteral("B456"); };
+        janelas.on(QStringLiteral("fBusCli"), [this] { dm->vCartCli = QStringLiteral("B456"); });
         f->acBuscaCliente->trigger();
         QCOMPARE(f->lbNome->text(), QStringLiteral("JOSE SOUZA"));
         QCOMPARE(f->Voucher().cliente, 2);
@@ -432,7 +435,7 @@ private slots:
         if (!caixa) dm->SQLConexao.exec(QStringLiteral("update caixas set status = 1"));
         TfFicha* f = preenchida(comItem ? QList<const Escolha*>{&kConsulta} : QList<const Escolha*>{},
                                 carteira.trimmed());
-        if (carteira.trimmed().isEmpty()) f->cdsCad.setValue(QStringLiteral("carteira"), carteira);
+        if (carteira.trimmed().isEmpty()) f->InformaCliente(carteira);
         if (statusOcupante >= 0) {
             dm->SQLConexao.exec(QStringLiteral("insert into atendimento (id, empresa, empatendimento, status) values (900, 1, 1, %1)")
                                     .arg(statusOcupante));
@@ -475,7 +478,7 @@ private slots:
             QCOMPARE(focado(), QStringLiteral("JvDBCalcEdit1"));
             digita(QStringLiteral("50"));
             tecla(Qt::Key_Return);
-            QCOMPARE(linhas(f), QStringLiteral("2:50:2.08"));
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("2:50:2.08"));
             QCOMPARE(p->lbTotal->text(), QStringLiteral("102,08"));
             QCOMPARE(p->lbRecebido->text(), QStringLiteral("50,00"));
             QCOMPARE(spokenName(p->lbTotal), QStringLiteral("Total: 102,08"));
@@ -484,7 +487,7 @@ private slots:
 
             // "Adicionar" again with nothing typed adds nothing.
             p->btAddPag->click();
-            QCOMPARE(linhas(f), QStringLiteral("2:50:2.08"));
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("2:50:2.08"));
             QVERIFY(Dialogs::messages().isEmpty());
 
             // Concluding short of the total is refused.
@@ -499,17 +502,19 @@ private slots:
             p->JvDBCalcEdit1->selectAll();
             digita(QStringLiteral("60"));
             p->btAddPag->click();
-            QCOMPARE(linhas(f), QStringLiteral("2:50:2.08 1:60:0"));
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("2:50:2.08 1:60:0"));
             QCOMPARE(p->lbTotal->text(), QStringLiteral("102,08"));
+            // The voucher behind shows the amount due too.
+            QCOMPARE(f->lbTotal->text(), QStringLiteral("102,08"));
             QVERIFY(p->pnTroco->isVisible());
             QCOMPARE(p->lbTroco->text(), QStringLiteral("Troco: 7,92"));
 
             p->btConcluir->click();
             QVERIFY(!p->isVisible());
-            QVERIFY(f->vClosePag);
+            QVERIFY(p->vClosePag);
             QVERIFY(!p->pnTroco->isVisible());
-            dentro = linhas(f);
-            QCOMPARE(f->Voucher().total.toSql(), QStringLiteral("102.08"));
+            dentro = linhas(p->Pagamentos());
+            QCOMPARE(p->Total().toSql(), QStringLiteral("102.08"));
         });
         f->btConcluir->click();
         QCOMPARE(dentro, QStringLiteral("2:50:2.08 1:52.08:0"));
@@ -533,16 +538,16 @@ private slots:
                 p->JvDBCalcEdit1->setFocus();
                 digita(QStringLiteral("104,16"));
                 p->btAddPag->click();
-                QCOMPARE(linhas(f), QStringLiteral("2:104.16:4.16"));
+                QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("2:104.16:4.16"));
                 QCOMPARE(p->lbTotal->text(), QStringLiteral("104,16"));
                 tecla(Qt::Key_Escape);
                 QVERIFY(!p->isVisible());
             });
             f->btConcluir->click();
-            QVERIFY(!f->vClosePag);
+            QVERIFY(!fPagFicha->vClosePag);
             QCOMPARE(f->lbTotal->text(), QStringLiteral("100,00"));
-            QCOMPARE(linhas(f), QString());
-            QCOMPARE(f->cdsPagamento.asInt(QStringLiteral("plano")), 1);
+            QCOMPARE(linhas(f->Voucher().pagamentos), QString());
+            QCOMPARE(f->Voucher().plano, 1);
             QVERIFY(f->btConcluir->isEnabled() && f->btCancelar->isEnabled());
         }
     }
@@ -567,13 +572,13 @@ private slots:
             digita(QStringLiteral("1.23"));
             p->btAddPag->click();
             QCOMPARE(Dialogs::messages(), QStringList{ui::CalcEdit::InvalidMessage});
-            QCOMPARE(linhas(f), QString());
+            QCOMPARE(linhas(p->Pagamentos()), QString());
             Dialogs::clearRecorded();
 
             p->JvDBCalcEdit1->selectAll();
             digita(QStringLiteral("1.000"));
             p->btAddPag->click();
-            QCOMPARE(linhas(f), QStringLiteral("1:1000:0"));
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("1:1000:0"));
             QCOMPARE(p->lbTroco->text(), QStringLiteral("Troco: 900,00"));
 
             // Typing after an accepted line starts a new one: without a plan it is refused.
@@ -582,35 +587,35 @@ private slots:
             digita(QStringLiteral("5"));
             p->btAddPag->click();
             QCOMPARE(Dialogs::messages(), QStringList{"Informe a Forma de Pagamento!"});
-            QCOMPARE(linhas(f), QStringLiteral("1:1000:0"));
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("1:1000:0"));
             Dialogs::clearRecorded();
 
             // Removing with a line being typed drops that line only.
             p->btRemPag->click();
-            QCOMPARE(linhas(f), QStringLiteral("1:1000:0"));
-            QVERIFY(!f->temPagamentoPendente());
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("1:1000:0"));
+            QVERIFY(!p->temPagamentoPendente());
 
             // Picking a plan on an accepted line does not change it: a new line starts.
             p->JvDBLookupCombo1->setCurrentIndex(p->JvDBLookupCombo1->findData(3));
             emit p->JvDBLookupCombo1->activated(p->JvDBLookupCombo1->currentIndex());
-            QVERIFY(f->temPagamentoPendente());
-            QCOMPARE(linhas(f), QStringLiteral("1:1000:0"));
+            QVERIFY(p->temPagamentoPendente());
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("1:1000:0"));
             p->JvDBCalcEdit1->setFocus();
             digita(QStringLiteral("10"));
             p->btAddPag->click();
-            QCOMPARE(linhas(f), QStringLiteral("1:1000:0 3:10:2"));
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("1:1000:0 3:10:2"));
             QCOMPARE(p->lbTotal->text(), QStringLiteral("102,00"));
 
             // Removing every line: the total is the items' again and a cash line is pending.
             p->btRemPag->click();
             p->btRemPag->click();
-            QCOMPARE(linhas(f), QString());
+            QCOMPARE(linhas(p->Pagamentos()), QString());
             QCOMPARE(p->lbTotal->text(), QStringLiteral("100,00"));
             QVERIFY(!p->pnTroco->isVisible());
-            QCOMPARE(f->cdsPagamento.asInt(QStringLiteral("plano")), 1);
+            QCOMPARE(p->cdsPagamento.asInt(QStringLiteral("plano")), 1);
             QCOMPARE(focado(), QStringLiteral("JvDBLookupCombo1"));
             p->btRemPag->click();    // nothing accepted: nothing happens
-            QVERIFY(f->temPagamentoPendente());
+            QVERIFY(p->temPagamentoPendente());
 
             // A cash line too small for the change cannot give it.
             p->JvDBCalcEdit1->setFocus();
@@ -642,7 +647,7 @@ private slots:
             p->btConcluir->click();
             QCOMPARE(Dialogs::messages(),
                      QStringList{"Plano DINHEIRO Está configurado como a prazo, não podendo descontar o troco."});
-            QCOMPARE(linhas(f), QStringLiteral("1:150:0"));
+            QCOMPARE(linhas(p->Pagamentos()), QStringLiteral("1:150:0"));
             tecla(Qt::Key_Escape);
         });
         f->btConcluir->click();
@@ -655,7 +660,8 @@ private slots:
     {
         agenda(&kConsulta);
         Ficha::Voucher concluido;
-        pagamento([&](TfPagFicha*) {
+        QList<Pagamento::Linha> pagos;
+        pagamento([&](TfPagFicha* p) {
             QCOMPARE(focado(), QStringLiteral("JvDBLookupCombo1"));
             tecla(Qt::Key_Return);
             digita(QStringLiteral("120"));
@@ -664,6 +670,7 @@ private slots:
             QCOMPARE(focado(), QStringLiteral("btConcluir"));
             tecla(Qt::Key_Return);
             concluido = fFicha->Voucher();
+            pagos = p->Pagamentos();
         });
         abre();
         digita(QStringLiteral("A123"));
@@ -686,10 +693,13 @@ private slots:
         QCOMPARE(concluido.itens[0].agenda, 500);
         QCOMPARE(concluido.itens[0].medico, 20);
         QCOMPARE(concluido.total.toSql(), QStringLiteral("100"));
-        QCOMPARE(concluido.pagamentos.size(), 1);
-        QCOMPARE(concluido.pagamentos[0].plano, 1);
-        QCOMPARE(concluido.pagamentos[0].nomeplano, QStringLiteral("DINHEIRO"));
-        QCOMPARE(concluido.pagamentos[0].valor.toSql(), QStringLiteral("100"));
+        // The payment handed back: the cash line less the change.
+        QCOMPARE(pagos.size(), 1);
+        QCOMPARE(pagos[0].plano, 1);
+        QCOMPARE(pagos[0].nomeplano, QStringLiteral("DINHEIRO"));
+        QCOMPARE(pagos[0].valor.toSql(), QStringLiteral("100"));
+        QCOMPARE(um("select concat_ws(' ', count(*), round(sum(valor), 2)) from fluxocaixa").toString(),
+                 QStringLiteral("1 100.00"));
     }
 
     // ---------------------------------------------------------------- issuing
@@ -717,12 +727,7 @@ private slots:
             agenda(e);
             f->btAgendamento->click();
         }
-        pagamento([&](TfPagFicha* p) {
-            p->JvDBCalcEdit1->setFocus();
-            digita(QStringLiteral("150"));
-            p->btAddPag->click();
-            p->btConcluir->click();
-        });
+        pagaEConclui(QStringLiteral("150"));
         f->btConcluir->click();
         QCoreApplication::processEvents();
 
@@ -752,6 +757,48 @@ private slots:
         QVERIFY(r.pageTexts.join('\n').contains(QStringLiteral("MARIA DA SILVA")));
         QCOMPARE(rotulos, QStringList{"Voucher"});
         QVERIFY(!f->lbPedido->isVisible());
+    }
+
+    // The printouts right after issuing: at company 3 the laboratory (partner
+    // 1) adds its receipt and label, the clinic (partner 71) its receipt; any
+    // other partner, or another company, prints the voucher alone.
+    void impressosAoEmitir_data()
+    {
+        QTest::addColumn<int>("empresa");
+        QTest::addColumn<int>("parceiro");
+        QTest::addColumn<QStringList>("impressos");
+        const QStringList voucher{"FichaATE.fr3"};
+        QTest::newRow("empresa 3, laboratorio") << 3 << 1 << QStringList{"FichaATE.fr3", "ReciboLab.fr3", "EtiquetaLab.fr3"};
+        QTest::newRow("empresa 3, clinica") << 3 << 71 << QStringList{"FichaATE.fr3", "ReciboCliMed.fr3"};
+        QTest::newRow("empresa 3, outro parceiro") << 3 << 10 << voucher;
+        QTest::newRow("outra empresa, laboratorio") << 1 << 1 << voucher;
+    }
+    void impressosAoEmitir()
+    {
+        QFETCH(int, empresa);
+        QFETCH(int, parceiro);
+        QFETCH(QStringList, impressos);
+        const int antes = dm->vEmpUser;
+        dm->vEmpUser = empresa;
+        const auto volta = qScopeGuard([&] { dm->vEmpUser = antes; });
+        dm->SQLConexao.exec(QStringLiteral("insert into caixas (id, empresa, usuario, dthabertura, status) "
+                                           "values (2, 3, 5, now(), 0)"));
+        const Escolha laboratorio{504, 1, 0, 101, "25", "5", "30"};
+        const Escolha clinica{505, 71, 0, 100, "80", "20", "100"};
+        TfFicha* f = preenchida({parceiro == 1 ? &laboratorio : parceiro == 71 ? &clinica : &kConsulta});
+        pagaEConclui(QStringLiteral("100"));
+        f->btConcluir->click();
+        QCoreApplication::processEvents();
+
+        QVERIFY(!f->isVisible());
+        QCOMPARE(um("select concat_ws(' ', count(*), min(empresa), min(parceiro)) from atendimento").toString(),
+                 QStringLiteral("1 %1 %2").arg(empresa).arg(parceiro));
+        QStringList impressas;
+        for (const ReportEngine::Record& r : app->printed) {
+            impressas << QFileInfo(r.templatePath).fileName();
+            QCOMPARE(r.action, QStringLiteral("print"));
+        }
+        QCOMPARE(impressas, impressos);
     }
 
     // After the payment the issue is refused (the slot was taken at another
@@ -807,7 +854,7 @@ private slots:
         if (!foco.isEmpty()) QCOMPARE(focado(), foco);
         QVERIFY(f->isVisible());
         QVERIFY(f->btConcluir->isEnabled() && f->btCancelar->isEnabled());
-        QCOMPARE(linhas(f), QString());
+        QCOMPARE(linhas(f->Voucher().pagamentos), QString());
         QCOMPARE(f->lbTotal->text(), QStringLiteral("100,00"));
         QCOMPARE(f->cdsICad.rowCount(), 1);
         QCOMPARE(um("select count(*) from atendimento").toInt(), vouchers);
@@ -914,9 +961,7 @@ private slots:
     void fechar()
     {
         TfFicha* f = preenchida({&kConsulta});
-        f->vCliTip = 1;
-        f->vCliEmp = 1;
-        f->vCliID = 7;
+        f->FaturaCaso(1, 1, 7);
         tecla(Qt::Key_Escape);
         QCOMPARE(Dialogs::messages(), QStringList{"Deseja cancelar a operação e fechar a tela?"});
         QVERIFY(f->isVisible());
@@ -932,8 +977,8 @@ private slots:
         QCOMPARE(f->cdsICad.rowCount(), 0);
         QCOMPARE(f->Voucher().cliTip, 0);
         QVERIFY(f->lbNome->text().isEmpty());
-        QCOMPARE(linhas(f), QString());
-        QCOMPARE(f->cdsPagamento.asInt(QStringLiteral("plano")), 1);
+        QCOMPARE(linhas(f->Voucher().pagamentos), QString());
+        QCOMPARE(f->Voucher().plano, 1);
         Dialogs::clearRecorded();
         f->btCancelar->click();
         QVERIFY(!f->isVisible());

@@ -2,6 +2,7 @@
 // offered, and the window's contract with its caller (choice, no choice, a new
 // slot offered from an empty list).
 #include "support/LocalRows.h"
+#include "support/ModalWindows.h"
 #include "support/Spoken.h"
 #include "support/TestApp.h"
 
@@ -67,21 +68,18 @@ class TestGerGuia : public QObject {
         chamador.vGerGuia = false;
         dm->vOrigGerVoucher = origem;
         bool visto = false;
-        Dialogs::setModalHook([&](QDialog* d) {
-            if (auto* disp = qobject_cast<TfDispAgenda*>(d)) {
+        {
+            ModalWindows janelas(ModalWindows::Strict);
+            janelas.on(QStringLiteral("fDispAgenda"), [&](QDialog* d) {
                 QVERIFY(naDisp);
-                naDisp(disp);
-                return;
-            }
-            auto* f = qobject_cast<TfGerGuia*>(d);
-            QVERIFY(f);
-            visto = true;
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
-            acoes(f);
-        });
-        AbreFormModal(fGerGuia);
-        Dialogs::setModalHook({});
+                naDisp(qobject_cast<TfDispAgenda*>(d));
+            });
+            janelas.on<TfGerGuia>(QStringLiteral("fGerGuia"), [&](TfGerGuia* f) {
+                visto = true;
+                acoes(f);
+            });
+            AbreFormModal(fGerGuia);
+        }
         QVERIFY(visto);
         QVERIFY(!fGerGuia->isVisible());
     }

@@ -130,7 +130,7 @@ private slots:
 
         int perguntas = 0;
         const Conclusao c = Conclui(aceitas, t, [&] { ++perguntas; return aPrazo; });
-        QCOMPARE(c.recusa, recusa);
+        QCOMPARE(c.recusa ? c.recusa->mensagem : QString(), recusa);
         // The instalment question is asked only when change comes out of a cash line.
         QVERIFY(perguntas <= 1);
         if (perguntas) QVERIFY(k.has_value());

@@ -142,7 +142,7 @@ private slots:
             fPedidos->AbrePedido();
         } else {
             AbreForm(fFicha);
-            fFicha->cdsCad.setValue(QStringLiteral("carteira"), QStringLiteral("100000001001"));
+            fFicha->InformaCliente(QStringLiteral("100000001001"));
         }
         QCoreApplication::processEvents();
         QVERIFY(fFicha && fFicha->isVisible());
