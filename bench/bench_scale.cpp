@@ -17,6 +17,7 @@
 #include "core/IniFile.h"
 #include "core/dCon.h"
 #include "core/uFuncoes.h"
+#include "db/Literals.h"
 #include "db/RowSet.h"
 #include "screens/cash/Caixa.h"
 #include "screens/clients/ClienteSql.h"

@@ -253,7 +253,9 @@ std::vector<Step> steps(const SearchWords& w)
     std::vector<Step> t;
     t.push_back({"fCliente", "abertura", Goal::Opening, {}, [] { reopen(fCliente); }});
     t.push_back({"fCliente", "pesquisa nome raro " + w.rare, Goal::Search, clientSearch(w.rare, {}, {}), search});
-    t.push_back({"fCliente", "pesquisa duas palavras " + w.rareTwo, Goal::Search, clientSearch(w.rareTwo, {}, {}), search});
+    // Named without its words: they are taken from the data and differ between
+    // the sizes the growth run compares (the offender lines name them).
+    t.push_back({"fCliente", "pesquisa duas palavras", Goal::Search, clientSearch(w.rareTwo, {}, {}), search});
     t.push_back({"fCliente", "pesquisa nome comum " + w.wide, Goal::WideSearch, clientSearch(w.wide, {}, {}), search});
     t.push_back({"fCliente", "pesquisa CPF " + w.cpfPrefix, Goal::Search, clientSearch({}, w.cpfPrefix, {}), search});
     t.push_back({"fCliente", "pesquisa carteira", Goal::Search, clientSearch({}, {}, w.card), search});
