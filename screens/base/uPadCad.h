@@ -66,6 +66,13 @@ public:
     // Direction of the current title sort.
     bool Ascending = false;
 
+    // What the record window opened from this list asks of it, so that the
+    // record needs only this base: the printout of the current row, the rows
+    // read again, and closing once the record window has returned.
+    void ImprimeAtual() { acImprimirExecute(); }
+    virtual void Recarrega() {}
+    virtual void FechaAoVoltar() {}
+
     // Every action with its category ("Cadastro" or "Exportar") as the property "category".
     static constexpr const char* CategoryProperty = "category";
 

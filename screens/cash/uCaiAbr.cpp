@@ -6,7 +6,7 @@
 #include "screens/cash/Caixa.h"
 #include "screens/cash/Contagem.h"
 #include "screens/cash/GradeContagem.h"
-#include "screens/cash/uCaiDia.h"
+#include "screens/cash/ResumoCaixa.h"
 #include "ui/BoundEditors.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
@@ -47,7 +47,7 @@ db::Currency toleranciaConfigurada()
 }
 
 // The period the summary shows as current.
-Contagem::Periodo periodo(const TfCaiDia* r)
+Contagem::Periodo periodo(const ResumoCaixa* r)
 {
     return {dmCon->vEmpUser, dmCon->vIdUser, r ? r->caixaAtual() : 0, r ? r->aberturaAtual() : QDateTime()};
 }
@@ -200,14 +200,9 @@ TfCaiAbr::TfCaiAbr(QWidget* parent) : Form(parent)
     setFixedSize(TamanhoFechar);
 }
 
-TfCaiDia* TfCaiAbr::resumo() const
-{
-    return m_resumo ? m_resumo : fCaiDia;
-}
-
 void TfCaiAbr::FormShow()
 {
-    TfCaiDia* r = resumo();
+    const ResumoCaixa* r = m_resumo;
     if (r && r->caixaAberto()) {
         JvPageControl1->setCurrentWidget(TabSheet2);
         setWindowTitle(QStringLiteral("Fechamento de Caixa"));
@@ -235,15 +230,13 @@ void TfCaiAbr::FormShow()
 
 void TfCaiAbr::mostraSaldo()
 {
-    const TfCaiDia* r = resumo();
-    edSaldoAtual->setText(Caixa::FormataMoeda(r && r->sdsSaldoAtual.isActive() && !r->sdsSaldoAtual.isEmpty()
-                                                  ? r->sdsSaldoAtual.value(0, QStringLiteral("valor")) : QVariant()));
+    edSaldoAtual->setText(Caixa::FormataMoeda(m_resumo ? m_resumo->saldoAtual() : QVariant()));
 }
 
 void TfCaiAbr::carregaContagem(bool keepTyped)
 {
     QList<Contagem::Linha> linhas;
-    guarded([&] { linhas = Contagem::Esperado(dmCon->SQLConexao, periodo(resumo())); });
+    guarded([&] { linhas = Contagem::Esperado(dmCon->SQLConexao, periodo(m_resumo)); });
     grContagem->setLinhas(linhas, keepTyped);
     // From the last count Enter and Tab go on to the remarks.
     if (!linhas.isEmpty()) setTabOrder(grContagem->contado(int(linhas.size()) - 1), JvMemo1);
@@ -345,7 +338,7 @@ void TfCaiAbr::btFecharClick()
             return;
         }
         if (!Dialogs::confirm(QStringLiteral("Deseja Fechar o Caixa?"), false)) return;
-        TfCaiDia* r = resumo();
+        ResumoCaixa* r = m_resumo;
         const auto feito = Contagem::Fecha(dmCon->SQLConexao, periodo(r), linhas, JvMemo1->toPlainText());
         if (feito == Contagem::Resultado::EsperadoMudou) {
             Dialogs::info(QStringLiteral("Entraram lançamentos no caixa durante a contagem.\n"

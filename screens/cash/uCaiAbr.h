@@ -9,7 +9,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class GradeContagem;
-class TfCaiDia;
+class ResumoCaixa;
 namespace ui { class CalcEdit; }
 
 // Opens a cash register period with its initial balance, or closes the current
@@ -20,9 +20,8 @@ class TfCaiAbr : public Form {
 public:
     explicit TfCaiAbr(QWidget* parent = nullptr);
 
-    // The summary it works for; the global fCaiDia when none was set.
-    void setResumo(TfCaiDia* resumo) { m_resumo = resumo; }
-    TfCaiDia* resumo() const;
+    // The summary it works for (the one that opens it).
+    void setResumo(ResumoCaixa* resumo) { m_resumo = resumo; }
 
     QTabWidget* JvPageControl1;
     QWidget* TabSheet1;
@@ -60,7 +59,7 @@ private:
     void mostraSaldo();
     // The count's rows read again from the period (counts typed kept).
     void carregaContagem(bool keepTyped);
-    TfCaiDia* m_resumo = nullptr;
+    ResumoCaixa* m_resumo = nullptr;
 };
 
 // The screen variable: null until the screen is created.

@@ -265,6 +265,12 @@ TfCaiDia::~TfCaiDia()
     if (fCaiDia == this) fCaiDia = nullptr;
 }
 
+QVariant TfCaiDia::saldoAtual() const
+{
+    return sdsSaldoAtual.isActive() && !sdsSaldoAtual.isEmpty() ? sdsSaldoAtual.value(0, QStringLiteral("valor"))
+                                                                : QVariant();
+}
+
 bool TfCaiDia::caixaAberto() const
 {
     return sqlCaixa.isActive() && !sqlCaixa.isEmpty();

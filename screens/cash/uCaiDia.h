@@ -1,5 +1,6 @@
 #pragma once
 #include "db/RowSet.h"
+#include "screens/cash/ResumoCaixa.h"
 #include "ui/Form.h"
 
 #include <QColor>
@@ -20,7 +21,7 @@ class ReportEngine;
 // opening, the period's cash-flow entries and a recap of the last closed period.
 // Shows the logged-in user's data in the logged-in company only; reloaded on
 // every showing and refresh, it writes nothing itself.
-class TfCaiDia : public Form {
+class TfCaiDia : public Form, public ResumoCaixa {
     Q_OBJECT
 public:
     explicit TfCaiDia(QWidget* parent = nullptr);
@@ -62,14 +63,15 @@ public:
     ui::DbGrid* JvDBGrid3;
 
     // Whether a period is open (the current-period query returned a row).
-    bool caixaAberto() const;
-    int caixaAtual() const;              // its id, 0 when none
-    QDateTime aberturaAtual() const;     // its opening time
+    bool caixaAberto() const override;
+    int caixaAtual() const override;              // its id, 0 when none
+    QDateTime aberturaAtual() const override;     // its opening time
+    QVariant saldoAtual() const override;         // the balance row's value
 
     // Reloads everything from the database.
-    void Carrega();
+    void Carrega() override;
     // Prints the cash report (Caixa.fr3) with the variables below.
-    void ImprimeCaixa();
+    void ImprimeCaixa() override;
     // The report's variables: vWhe, vBas, vHos, vPas, vUse.
     QVariant frxRelGetValue(const QString& name) const;
     // Text colour of a cell of the cash-flow grid: credit green, debit red.

@@ -1,6 +1,7 @@
 #include "screens/clients/uCadCli.h"
 
 #include "screens/base/BotoesItem.h"
+#include "screens/base/uPadCad.h"
 #include "core/dCon.h"
 #include "core/IniFile.h"
 #include "core/uFuncoes.h"
@@ -8,7 +9,6 @@
 #include "screens/clients/CepLookup.h"
 #include "screens/clients/ClienteSql.h"
 #include "screens/clients/Cpf.h"
-#include "screens/clients/uCliente.h"
 #include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
@@ -220,11 +220,6 @@ TfCadCli::~TfCadCli()
     if (fCadCli == this) fCadCli = nullptr;
 }
 
-TfPadCad* TfCadCli::listaAtual() const
-{
-    return vLista ? vLista.data() : fCliente;
-}
-
 void TfCadCli::ligaCampos(db::RowSet* rows)
 {
     ui::EditOptions up;
@@ -396,7 +391,7 @@ void TfCadCli::btSalvarClick()
     Confirma(*cli, cdsEnde, salvo);
 
     if (salvo.novo && Dialogs::confirm(QStringLiteral("Imprimir Carteirinha?"))) {
-        if (auto* l = qobject_cast<TfCliente*>(listaAtual())) guarded([l] { l->acImprimirExecute(); });
+        if (TfPadCad* l = listaAtual()) guarded([l] { l->ImprimeAtual(); });
     }
     vClose = false;
     closeForm();

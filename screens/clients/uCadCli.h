@@ -12,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QWidget;
-class TfCliente;
 namespace ui {
 class DateEdit;
 class DbGrid;
@@ -21,7 +20,7 @@ class RadioGroup;
 }
 
 // The client registration window. It edits the current row of the client
-// list's row set (fCliente's unless vLista is set) and keeps the client's
+// list's row set (vLista, the list that opened it) and keeps the client's
 // addresses in its own row set, cdsEnde, under the address buttons
 // (btNEnde ... btDEnde). Saving hands both to CadastroCliente, which checks
 // them and writes them in one transaction; the window then takes the numbers
@@ -68,7 +67,6 @@ public:
     void DBEdit2Exit();            // CPF check
 
 protected:
-    TfPadCad* listaAtual() const override;
     void FormShow() override;
     void FormClose() override;
     void ligaCampos(db::RowSet* rows) override;

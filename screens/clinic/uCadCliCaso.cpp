@@ -1,11 +1,11 @@
 #include "screens/clinic/uCadCliCaso.h"
 
 #include "screens/base/BotoesItem.h"
+#include "screens/base/uPadCad.h"
 #include "core/dCon.h"
 #include "db/LookupField.h"
 #include "db/Literals.h"
 #include "screens/clinic/VoucherCaso.h"
-#include "screens/clinic/uCliCaso.h"
 #include "screens/vouchers/uFicha.h"
 #include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
@@ -127,11 +127,6 @@ TfCadCliCaso::~TfCadCliCaso()
     JvDBGrid1->setRowSet(nullptr);
     if (fCadCliMed == this) fCadCliMed = nullptr;
     if (fCadCliCir == this) fCadCliCir = nullptr;
-}
-
-TfCliCaso* TfCadCliCaso::lista() const
-{
-    return qobject_cast<TfCliCaso*>(vLista.data());
 }
 
 // ---------------------------------------------------------------- building
@@ -694,6 +689,6 @@ void TfCadCliCaso::btGerarGuiaClick()
     }
     fFicha->InformaObservacao(VoucherCaso::Observacao(m_tipo, caso.dhint, caso.dhalta));
 
-    if (TfCliCaso* l = lista()) l->vClose = true;
+    if (TfPadCad* l = listaAtual()) l->FechaAoVoltar();
     btSalvarClick();
 }

@@ -12,7 +12,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class TfCliCaso;
 namespace ui {
 class CalcEdit;
 class DateEdit;
@@ -37,7 +36,6 @@ public:
     static TfCadCliCaso* De(const CasoClinico::Tipo& tipo);
 
     const CasoClinico::Tipo& tipo() const { return m_tipo; }
-    TfCliCaso* lista() const;
 
     const db::RowSet* linhaParceiro() const override { return cdsCad(); }
     const db::RowSet* linhaExibicao() const override { return &sdsParceiro; }

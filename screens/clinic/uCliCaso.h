@@ -31,6 +31,7 @@ public:
 
     // Raised by voucher generation: the list closes once the record window returns.
     bool vClose = false;
+    void FechaAoVoltar() override { vClose = true; }
 
     void btPesquisarClick();
     CasoClinico::Criterios criterios() const;

@@ -1,8 +1,8 @@
 #include "screens/pharmacy/uCadMedicamento.h"
 
 #include "core/dCon.h"
+#include "screens/base/uPadCad.h"
 #include "screens/clients/uBusCli.h"
-#include "screens/pharmacy/uMedicamento.h"
 #include "ui/AbreForm.h"
 #include "ui/BoundEditors.h"
 #include "ui/DbGrid.h"
@@ -148,11 +148,6 @@ TfCadMedicamento::~TfCadMedicamento()
 {
     grCad->setRowSet(nullptr);
     if (fCadMedicamento == this) fCadMedicamento = nullptr;
-}
-
-TfPadCad* TfCadMedicamento::listaAtual() const
-{
-    return vLista ? vLista.data() : fMedicamento;
 }
 
 void TfCadMedicamento::ligaCampos(db::RowSet* rows)
@@ -361,6 +356,6 @@ void TfCadMedicamento::btSalvarClick()
     // Stored: the list shows the new rows as the database holds them.
     cancela();
     vClose = false;
-    if (auto* l = qobject_cast<TfMedicamento*>(listaAtual())) l->recarrega();
+    if (TfPadCad* l = listaAtual()) l->Recarrega();
     closeForm();
 }

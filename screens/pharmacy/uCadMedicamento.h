@@ -8,12 +8,11 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTabWidget;
-class TfMedicamento;
 namespace ui { class DbGrid; }
 
 // One hand-out at the pharmacy counter: the member by card number and the
 // medicines with their quantities. The member is kept in the pending row that
-// the list (fMedicamento unless vLista is set) started; saving writes every
+// the list (vLista, the one that opened it) started; saving writes every
 // medicine and every stock decrement in one transaction and reloads the list.
 class TfCadMedicamento : public TfCadPadrao {
     Q_OBJECT
@@ -44,7 +43,6 @@ public:
     void btSalvarClick() override;
 
 protected:
-    TfPadCad* listaAtual() const override;
     void FormShow() override;
     void FormClose() override;
     bool FormKeyDown(QKeyEvent* event) override;

@@ -129,7 +129,7 @@ void TfMedicamento::abre(const QString& sql)
     cdsCad.open(sql);
 }
 
-void TfMedicamento::recarrega()
+void TfMedicamento::Recarrega()
 {
     if (cdsCad.isEditing()) cdsCad.cancel();
     abre(m_sqlAtual.isEmpty() ? Dispensa::SqlAbertura(dmCon->vEmpUser, dmCon->vIdUser) : m_sqlAtual);
@@ -169,7 +169,7 @@ void TfMedicamento::btPesquisarClick()
 void TfMedicamento::acNovoExecute()
 {
     // The hand-out window keeps the member in a pending row of this list.
-    if (!cdsCad.isActive()) recarrega();
+    if (!cdsCad.isActive()) Recarrega();
     TfPadCad::acNovoExecute();
     if (!fCadMedicamento) fCadMedicamento = new TfCadMedicamento(FormParent());
     fCadMedicamento->vLista = this;
@@ -197,6 +197,6 @@ void TfMedicamento::acExcluirExecute()
     }
     if (!Dialogs::confirm(QStringLiteral("Excluir Registro?"))) return;
     const bool excluido = Dispensa::Exclui(dmCon->SQLConexao, s);
-    recarrega();
+    Recarrega();
     if (!excluido) Dialogs::info(QStringLiteral("Este lançamento já foi excluído."));
 }

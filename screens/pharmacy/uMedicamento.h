@@ -25,7 +25,7 @@ public:
 
     void btPesquisarClick();
     // Reads the list again with the statement it was last opened with.
-    void recarrega();
+    void Recarrega() override;
 
 protected:
     void FormShow() override;

@@ -2,7 +2,9 @@
 #  - no relative include climbs out of its file's folder ("../"): the include
 #    roots of the layers stop only plain includes, so such a line would let a
 #    folder reach a layer above it;
-#  - a screen folder includes only the screen folders it may use (SCREEN_EDGES).
+#  - a screen folder includes only the screen folders it may use (SCREEN_EDGES);
+#  - no two windows (the u* files of screens/) include each other: a window
+#    reaches the one that opened it through what that one offers in base/.
 # Usage: cmake -DROOT=<source dir> -P CheckIncludes.cmake
 # Prints every offending line and fails when there is one.
 cmake_minimum_required(VERSION 3.25)
@@ -40,6 +42,10 @@ foreach(folder ${folders})
     file(RELATIVE_PATH rel ${ROOT} ${f})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     set(screen "")
+    set(window "")
+    if(rel MATCHES "^(screens/[^/]+/u[A-Z][A-Za-z0-9]*)\\.(cpp|h)$")
+      set(window ${CMAKE_MATCH_1})
+    endif()
     if(rel MATCHES "^screens/([^/]+)/")
       set(screen ${CMAKE_MATCH_1})
       if(NOT screen IN_LIST known)
@@ -56,8 +62,20 @@ foreach(folder ${folders})
           string(APPEND faults "${rel}: screens/${screen} may not include screens/${target}: #include \"${inc}\"\n")
         endif()
       endif()
+      if(window AND inc MATCHES "^(screens/[^/]+/u[A-Z][A-Za-z0-9]*)\\.h$" AND NOT CMAKE_MATCH_1 STREQUAL window)
+        list(APPEND window_edges "${window}>${CMAKE_MATCH_1}")
+      endif()
     endforeach()
   endforeach()
+endforeach()
+
+foreach(edge ${window_edges})
+  string(REPLACE ">" ";" ends "${edge}")
+  list(GET ends 0 a)
+  list(GET ends 1 b)
+  if("${b}>${a}" IN_LIST window_edges AND a STRLESS b)
+    string(APPEND faults "${a} and ${b}: two windows include each other\n")
+  endif()
 endforeach()
 
 if(faults)
