@@ -284,7 +284,17 @@ void TestUpgrade::stationsKeepSaving()
             salvaClienteComoCadastro(conn, QStringLiteral("ESTACAO %1 CLIENTE %2").arg(s).arg(i));
     });
     upgrader.join();
-    if (failed) std::rethrow_exception(failed);
+    if (failed) {
+        QString why;
+        try {
+            std::rethrow_exception(failed);
+        } catch (const db::DbError& e) {
+            why = QStringLiteral("%1 (%2) in: %3").arg(e.message()).arg(e.code()).arg(e.sql());
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what());
+        }
+        QFAIL(qPrintable(QStringLiteral("the upgrade stopped while the stations saved: ") + why));
+    }
 
     QVERIFY2(race.refused == 0, qPrintable(race.summary()));
     QCOMPARE(result.applied.size(), SchemaUpgrade::steps().size());
