@@ -253,6 +253,30 @@ Rows rowsOf(db::RowSet& rs)
     return out;
 }
 
+// A statement opened runs + 1 times (the first warms the cache): the median
+// time of the others, and the rows of the last.
+struct TimedOpen {
+    double ms = 0;
+    Rows rows;
+};
+TimedOpen timeOpen(db::Connection* conn, int runs, const std::function<void(db::RowSet&)>& prepare)
+{
+    TimedOpen out;
+    std::vector<double> t;
+    for (int run = 0; run <= runs; ++run) {
+        db::RowSet r(conn);
+        prepare(r);
+        QElapsedTimer clock;
+        clock.start();
+        r.open();
+        if (run > 0) t.push_back(clock.nsecsElapsed() / 1e6);
+        if (run == runs) out.rows = rowsOf(r);
+    }
+    std::sort(t.begin(), t.end());
+    out.ms = t[t.size() / 2];
+    return out;
+}
+
 // The same rows, with the same sequence of sort keys (rows of one key may come in any order).
 bool sameRows(Rows a, Rows b, int keyColumn, bool partnerKey)
 {
@@ -304,18 +328,9 @@ void compareOffenders(db::Connection& conn, int runs, const scale::SearchWords& 
         double ms[2] = {0, 0};
         Rows rows[2];
         for (int form = 0; form < 2; ++form) {
-            std::vector<double> t;
-            for (int run = 0; run <= runs; ++run) {
-                db::RowSet r(&conn);
-                (form ? o.fast : o.plain)(r);
-                QElapsedTimer clock;
-                clock.start();
-                r.open();
-                if (run > 0) t.push_back(clock.nsecsElapsed() / 1e6);
-                if (run == runs) rows[form] = rowsOf(r);
-            }
-            std::sort(t.begin(), t.end());
-            ms[form] = t[t.size() / 2];
+            TimedOpen timed = timeOpen(&conn, runs, form ? o.fast : o.plain);
+            ms[form] = timed.ms;
+            rows[form] = std::move(timed.rows);
         }
         std::printf("offender %s: plain %.1f ms, faster %.1f ms (%.1fx), %lld rows, same rows in the same order: %s\n",
                     qPrintable(o.name), ms[0], ms[1], ms[1] > 0 ? ms[0] / ms[1] : 0.0, (long long)rows[1].size(),
@@ -515,18 +530,10 @@ int measureNames(db::Connection& admin, const QString& from, const QString& stam
         double ms[2] = {0, 0};
         Rows rows[2];
         for (int form = 0; form < 2; ++form) {
-            std::vector<double> t;
-            for (int run = 0; run <= runs; ++run) {
-                db::RowSet r(&dmCon->SQLConexao);
-                r.setSql(form ? ClienteSql::pesquisa(cond, nome) : ClienteSql::pesquisa(cond));
-                QElapsedTimer clock;
-                clock.start();
-                r.open();
-                if (run > 0) t.push_back(clock.nsecsElapsed() / 1e6);
-                if (run == runs) rows[form] = rowsOf(r);
-            }
-            std::sort(t.begin(), t.end());
-            ms[form] = t[t.size() / 2];
+            const QString sql = form ? ClienteSql::pesquisa(cond, nome) : ClienteSql::pesquisa(cond);
+            TimedOpen timed = timeOpen(&dmCon->SQLConexao, runs, [&sql](db::RowSet& r) { r.setSql(sql); });
+            ms[form] = timed.ms;
+            rows[form] = std::move(timed.rows);
         }
         std::printf("name search %s at %lld clients: plain scan %.1f ms, by the index %.1f ms, %lld rows, same rows "
                     "in the same order: %s\n",
