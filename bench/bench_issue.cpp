@@ -199,6 +199,7 @@ int main(int argc, char** argv)
     QElapsedTimer since;
     QStringList sent, sentEvery;
     int sentAll = 0;
+    std::vector<std::vector<double>> byPosition;     // the n-th statement of a run: its share, run by run
     unit->setObserver([&](const db::StatementEvent& e) {
         const double ms = since.nsecsElapsed() / 1e6;
         since.restart();
@@ -209,11 +210,14 @@ int main(int argc, char** argv)
         if (measuring) {
             kindMs[kindOf(e.sql)] += ms;
             ++kindCount[kindOf(e.sql)];
+            if (byPosition.size() < size_t(sentAll)) byPosition.resize(size_t(sentAll));
+            byPosition[size_t(sentAll - 1)].push_back(ms);
         }
     });
 
     std::vector<double> unitMs, rawMs, everyMs;
     int statements = 0, writes = 0;
+    quint64 unitExchanges = 0, floorExchanges = 0;
     QElapsedTimer t;
     for (int n = 0; n < Warmup + Runs; ++n) {
         const Ficha::Voucher p = voucher(n);
@@ -221,6 +225,7 @@ int main(int argc, char** argv)
         sentEvery.clear();
         sentAll = 0;
         measuring = n >= Warmup;
+        const quint64 exchangesBefore = unit->exchanges();
         t.start();
         since.start();
         const auto r = EmissaoFicha::Emite(*unit, p);
@@ -246,6 +251,8 @@ int main(int argc, char** argv)
             (every ? everyMs : rawMs).push_back(floorMs);
             statements = sentAll;
             writes = sent.size();
+            unitExchanges = unit->exchanges() - exchangesBefore;
+            if (!every) floorExchanges = quint64(texts.size()) + 2;
         }
     }
 
@@ -265,9 +272,20 @@ int main(int argc, char** argv)
     std::printf("unit median %.2f ms, the writes alone over the raw client library in one transaction %.2f ms, "
                 "all of the unit's statements so sent %.2f ms\n",
                 issue, base, median(everyMs));
+    // Every exchange is a round trip: on a network each costs its time again.
+    constexpr double NetworkMs = 0.3;
+    std::printf("exchanges with the server: the unit %llu, its writes sent plainly %llu; with %.1f ms a round trip "
+                "(a counter's network, estimated) %.2f ms against %.2f ms (%.2fx)\n",
+                (unsigned long long)unitExchanges, (unsigned long long)floorExchanges, NetworkMs,
+                issue + NetworkMs * double(unitExchanges), base + NetworkMs * double(floorExchanges),
+                (issue + NetworkMs * double(unitExchanges)) / (base + NetworkMs * double(floorExchanges)));
     for (int k = 0; k < 4; ++k)
         std::printf("  %-13s %5.1f statements a run, %.2f ms a run\n", kindNames[k], double(kindCount[k]) / Runs,
                     kindMs[k] / Runs);
+    // Statements of one exchange show their time on the first of them.
+    for (size_t k = 0; k < byPosition.size() && k < size_t(sentEvery.size()); ++k)
+        std::printf("  statement %2zu  median %.3f ms  %s\n", k + 1, median(byPosition[k]),
+                    qPrintable(sentEvery[int(k)].simplified().left(70)));
     unit->setObserver({});
     unit->setHook(nullptr);
     unit->exec(QStringLiteral("DROP DATABASE bench_issue"));

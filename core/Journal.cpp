@@ -52,51 +52,74 @@ void Journal::note(db::Connection& conn, const QString& sql)
 void Journal::write(db::Connection& conn)
 {
     Busy busy(m_busy);
-    QStringList part;
+    QList<QStringList> parts{{}};
     qsizetype bytes = 0;
     for (const QString& text : std::as_const(m_pending)) {
-        if (!part.isEmpty() && bytes + text.size() > MaxRowsBytes) {
-            writeRows(conn, part);
-            part.clear();
+        if (!parts.last().isEmpty() && bytes + text.size() > MaxRowsBytes) {
+            parts.append(QStringList());
             bytes = 0;
         }
-        part << text;
+        parts.last() << text;
         bytes += text.size();
     }
-    if (!part.isEmpty()) writeRows(conn, part);
+    for (int i = 0; i < parts.size(); ++i)
+        if (!parts[i].isEmpty()) writeRows(conn, parts[i], i + 1 == parts.size());
 }
 
-void Journal::writeRows(db::Connection& conn, const QStringList& texts)
+namespace {
+// The rows' statement from the id of the first; *landed gets the test that finds them stored.
+QString rowsStatement(const QStringList& texts, int next, QString* landed)
 {
-    db::Query query(conn);
-    QString rows;
-    db::retryOnDuplicateKey([&](int attempt) {
-        // Another workstation may have stored the ids first: each attempt takes the next free ones.
-        const int next = attempt == 1 && m_nextId > 0
-                             ? m_nextId
-                             : ProximoId(QStringLiteral("logsync"), QStringLiteral("id"), query,
-                                         QStringLiteral("origem = '-1'"));
-        QString values;
-        rows.clear();
-        for (int i = 0; i < texts.size(); ++i) {
-            const QString id = QString::number(next + i);
-            values += (i ? QStringLiteral(", (") : QStringLiteral("(")) + id + QStringLiteral(", -1, ")
-                      + Q(texts[i]) + QChar(')');
-            rows += (i ? QStringLiteral(" or (id = ") : QStringLiteral("(id = ")) + id
-                    + QStringLiteral(" and `sql` = ") + Q(texts[i]) + QChar(')');
-        }
-        conn.exec(QStringLiteral("insert into logsync (id, origem, `sql`) values ") + values);
-        m_nextId = next + int(texts.size());
-        return next;
-    }, MaxAttempts);
+    QString values;
+    landed->clear();
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString id = QString::number(next + i);
+        values += (i ? QStringLiteral(", (") : QStringLiteral("(")) + id + QStringLiteral(", -1, ") + Q(texts[i])
+                  + QChar(')');
+        *landed += (i ? QStringLiteral(" or (id = ") : QStringLiteral("(id = ")) + id + QStringLiteral(" and `sql` = ")
+                   + Q(texts[i]) + QChar(')');
+    }
+    return QStringLiteral("insert into logsync (id, origem, `sql`) values ") + values;
+}
+} // namespace
 
+int Journal::freeId(db::Connection& conn)
+{
+    Busy busy(m_busy);
+    db::Query query(conn);
+    return ProximoId(QStringLiteral("logsync"), QStringLiteral("id"), query, QStringLiteral("origem = '-1'"));
+}
+
+void Journal::writeRows(db::Connection& conn, const QStringList& texts, bool last)
+{
     // Should the reply to COMMIT be lost, these rows tell whether the work landed.
+    auto landed = std::make_shared<QString>();
     const int count = texts.size();
-    conn.addLandingCheck([this, rows, count](db::Connection& fresh) {
+    conn.addLandingCheck([this, landed, count](db::Connection& fresh) {
         Busy busy(m_busy);
-        return fresh.scalar(QStringLiteral("select count(*) from logsync where origem = -1 and (") + rows
+        return fresh.scalar(QStringLiteral("select count(*) from logsync where origem = -1 and (") + *landed
                             + QChar(')')).toInt() == count;
     });
+
+    const int first = m_nextId > 0 ? m_nextId : freeId(conn);
+    if (last) {
+        // With COMMIT, in one exchange. Another workstation may have stored
+        // the ids first: each attempt takes the next free ones.
+        auto attempt = std::make_shared<int>(1);
+        conn.sendWithCommit(rowsStatement(texts, first, landed.get()),
+                            [this, &conn, texts, landed, attempt](const db::DbError& e) {
+                                if (!e.isDuplicateKey() || *attempt >= MaxAttempts) throw e;
+                                db::pauseAfterClash((*attempt)++);
+                                return rowsStatement(texts, freeId(conn), landed.get());
+                            });
+        return;
+    }
+    db::retryOnDuplicateKey([&](int attempt) {
+        const int next = attempt == 1 ? first : freeId(conn);
+        conn.exec(rowsStatement(texts, next, landed.get()));
+        m_nextId = next + count;
+        return next;
+    }, MaxAttempts);
 }
 
 void Journal::transactionBegun(db::Connection& conn)

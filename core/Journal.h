@@ -13,8 +13,9 @@
 // statement (a rollback removes both); outside a transaction, the statement
 // and its row are wrapped in a short transaction of their own. The rows of a
 // transaction are kept until its commit and written then, in the order the
-// statements were sent, with consecutive ids taken at once (one statement for
-// the ids, one for the rows, instead of three per write). If they cannot be
+// statements were sent, with consecutive ids taken at once: the ids are read
+// with the turn (below), and the rows go to the server in one statement in the
+// same exchange as COMMIT. If they cannot be
 // stored the whole transaction is rolled back and the error is raised from the
 // commit, so no write is left unjournaled. The journal's own statements are
 // not journaled.
@@ -57,7 +58,9 @@ public:
 private:
     void note(db::Connection& conn, const QString& sql);
     void write(db::Connection& conn);
-    void writeRows(db::Connection& conn, const QStringList& texts);
+    // The rows of one part of the transaction's journal; the last part goes with COMMIT.
+    void writeRows(db::Connection& conn, const QStringList& texts, bool last);
+    int freeId(db::Connection& conn);     // the journal's next free id, read now
     bool m_busy = false;     // the journal's own statements are passing
     QStringList m_pending;   // the open transaction's journal texts, in order
     int m_nextId = 0;        // the journal's next id read with the turn (0: unknown)

@@ -79,6 +79,17 @@ QString GeraCodBarras(int suffix, db::Query& query, int length, qint64 base, int
     return generateNumber(Unique::Barcode, suffix, query, length, base, attempt);
 }
 
+QString NumeroDireto(int suffix, int length, qint64 base)
+{
+    const QString s = QString::number(base) + suffixText(suffix);
+    return s.size() >= length && !s.startsWith(QChar('0')) ? s : QString();
+}
+
+QString SufixoNumero(int suffix)
+{
+    return suffixText(suffix);
+}
+
 // ---------------------------------------------------------------- rounding
 
 double Arredonda(double value, int power)

@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 #include "db/Currency.h"
 #include "db/Literals.h"
+#include "db/StatementText.h"
 
 #include <mysql.h>
 
@@ -155,6 +156,16 @@ unsigned seconds(const QMap<QString, QString>& params, const char* name, unsigne
 }
 } // namespace
 
+namespace {
+// A statement's text for joining with others: a ";" of its own would make an empty statement.
+QByteArray joinable(const QString& sql)
+{
+    QString s = sql.trimmed();
+    while (s.endsWith(QLatin1Char(';'))) s = s.chopped(1).trimmed();
+    return s.toUtf8();
+}
+} // namespace
+
 Connection::~Connection() { close(); }
 
 void Connection::setParam(const QString& name, const QString& value)
@@ -270,6 +281,8 @@ void Connection::close()
         m_inTransaction = false;
         m_landingChecks.clear();
         m_commitWork.clear();
+        m_withCommit.clear();
+        m_beginPending = false;
         endTransaction(false);
     }
 }
@@ -286,6 +299,8 @@ void Connection::markLost()
         m_inTransaction = false;
         m_landingChecks.clear();
         m_commitWork.clear();
+        m_withCommit.clear();
+        m_beginPending = false;
         endTransaction(false);
     }
 }
@@ -318,18 +333,29 @@ void Connection::fail(const QString& sql)
 void Connection::sendRaw(const QByteArray& sql)
 {
     if (!m_mysql) fail(QString::fromUtf8(sql));
+    ++m_exchanges;
     if (mysql_real_query(m_mysql, sql.constData(), sql.size()) != 0) fail(QString::fromUtf8(sql));
 }
 
 void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected)
 {
     reopenIfLost();
+    if (m_mysql && multiStatements() && hasSecondStatement(sql, !noBackslashEscapes()))
+        throw DbError(0, QStringLiteral("O comando enviado contém mais de um comando SQL."), sql);
     auto doSend = [&] {
         StatementEvent ev;
         ev.sql = sql;
         ev.inTransaction = m_inTransaction;
         try {
-            sendRaw(sql.toUtf8());
+            if (m_beginPending) {
+                // START TRANSACTION and the statement in one exchange.
+                m_beginPending = false;
+                sendRaw("START TRANSACTION;\n" + sql.toUtf8());
+                const int next = mysql_next_result(m_mysql);
+                if (next != 0) fail(sql);
+            } else {
+                sendRaw(sql.toUtf8());
+            }
             MYSQL_RES* r = mysql_store_result(m_mysql);
             if (!r && mysql_field_count(m_mysql) != 0) fail(sql);
             m_affected = mysql_affected_rows(m_mysql);
@@ -375,10 +401,14 @@ void Connection::begin()
 {
     if (m_inTransaction) throw DbError(0, QStringLiteral("Já existe uma transação aberta nesta conexão."));
     reopenIfLost();
-    sendRaw("START TRANSACTION");
+    // Where the connection takes several statements at once, START TRANSACTION
+    // waits for the transaction's first statement and goes with it.
+    if (multiStatements() && m_mysql) m_beginPending = true;
+    else sendRaw("START TRANSACTION");
     m_inTransaction = true;
     m_landingChecks.clear();
     m_commitWork.clear();
+    m_withCommit.clear();
     if (m_hook) {
         m_hook->transactionBegun(*this);
         // The hook's own statements may have found the connection gone.
@@ -406,20 +436,91 @@ void Connection::commit()
     m_inTransaction = false;
     std::vector<std::function<bool(Connection&)>> checks;
     checks.swap(m_landingChecks);
-    try {
-        sendRaw("COMMIT");
-    } catch (const DbError& e) {
-        if (!e.isConnectionLost()) {
-            // The server refused it: nothing was stored.
-            endTransaction(false);
-            throw;
-        }
-        commitReplyLost(e, checks);
-        // The checks found the work stored.
+    if (m_beginPending && m_withCommit.empty()) {
+        // Nothing of the transaction reached the server.
+        m_beginPending = false;
         endTransaction(true);
         return;
     }
-    endTransaction(true);
+    finishCommit(checks);
+}
+
+// Sends COMMIT, with the statements kept for it (and START TRANSACTION when
+// nothing was sent yet) in the same exchange. A kept statement the server
+// refuses is handed to its onRefused inside the still open transaction and the
+// exchange made again from it.
+void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& checks)
+{
+    for (;;) {
+        QByteArray text;
+        int first = 0;                       // results before the kept statements
+        if (m_beginPending) {
+            text = "START TRANSACTION;\n";
+            first = 1;
+        }
+        for (const WithCommit& w : m_withCommit) text += joinable(w.sql) + "\n;\n";
+        text += "COMMIT";
+        m_beginPending = false;
+        const int count = first + int(m_withCommit.size()) + 1;
+        int refusedAt = -1;
+        std::optional<DbError> refusal;
+        try {
+            if (!m_mysql) fail(QStringLiteral("COMMIT"));
+            ++m_exchanges;
+            bool failed = mysql_real_query(m_mysql, text.constData(), text.size()) != 0;
+            for (int i = 0; i < count; ++i) {
+                if (i > 0) failed = mysql_next_result(m_mysql) != 0;
+                const int kept = i - first;
+                const bool isKept = kept >= 0 && kept < int(m_withCommit.size());
+                const QString what = isKept ? m_withCommit[size_t(kept)].sql
+                                            : QLatin1String(i < first ? "START TRANSACTION" : "COMMIT");
+                if (failed) {
+                    DbError e(mysql_errno(m_mysql), QString::fromUtf8(mysql_error(m_mysql)), what);
+                    if (e.isConnectionLost()) {
+                        markLost();
+                        throw e;
+                    }
+                    if (isKept && m_observer) m_observer(StatementEvent{what, false, true, e.code()});
+                    if (!isKept) {
+                        // COMMIT refused (or the transaction never began): nothing was stored.
+                        m_withCommit.clear();
+                        endTransaction(false);
+                        throw e;
+                    }
+                    refusedAt = kept;
+                    refusal = e;
+                    break;
+                }
+                if (MYSQL_RES* r = mysql_store_result(m_mysql)) mysql_free_result(r);
+                if (isKept && m_observer) m_observer(StatementEvent{what, true, true, 0});
+            }
+        } catch (const DbError& e) {
+            if (!e.isConnectionLost()) throw;
+            m_withCommit.clear();
+            commitReplyLost(e, checks);
+            // The checks found the work stored.
+            endTransaction(true);
+            return;
+        }
+        if (refusedAt < 0) {
+            m_withCommit.clear();
+            endTransaction(true);
+            return;
+        }
+        // The server stopped at the refused statement: the transaction is open.
+        m_inTransaction = true;
+        m_landingChecks.swap(checks);
+        m_withCommit.erase(m_withCommit.begin(), m_withCommit.begin() + refusedAt);
+        try {
+            m_withCommit.front().sql = m_withCommit.front().onRefused(*refusal);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        m_inTransaction = false;
+        checks.clear();
+        checks.swap(m_landingChecks);
+    }
 }
 
 // The COMMIT went out and no reply came back: it may or may not have been
@@ -446,7 +547,12 @@ void Connection::rollback()
     m_inTransaction = false;
     m_landingChecks.clear();
     m_commitWork.clear();
-    if (m_mysql) mysql_real_query(m_mysql, "ROLLBACK", 8);
+    m_withCommit.clear();
+    if (m_beginPending) m_beginPending = false;     // nothing reached the server
+    else if (m_mysql) {
+        ++m_exchanges;
+        mysql_real_query(m_mysql, "ROLLBACK", 8);
+    }
     endTransaction(false);
 }
 
@@ -458,6 +564,11 @@ void Connection::addLandingCheck(std::function<bool(Connection& fresh)> check)
 void Connection::beforeCommit(std::function<void()> fn)
 {
     if (m_inTransaction && fn) m_commitWork.push_back(std::move(fn));
+}
+
+void Connection::sendWithCommit(const QString& sql, std::function<QString(const DbError&)> onRefused)
+{
+    if (m_inTransaction) m_withCommit.push_back(WithCommit{sql, std::move(onRefused)});
 }
 
 void Connection::onTransactionEnd(std::function<void(bool committed)> fn)
@@ -477,7 +588,81 @@ void Connection::endTransaction(bool committed)
 
 bool Connection::multiStatements() const
 {
-    return m_params.value(QStringLiteral("MultiStatements")) == QLatin1String("1");
+    return m_params.value(QStringLiteral("MultiStatements")) != QLatin1String("0");
+}
+
+void Connection::sendBeginIfPending()
+{
+    if (!m_beginPending) return;
+    m_beginPending = false;
+    sendRaw("START TRANSACTION");
+}
+
+void Connection::drainResults()
+{
+    while (m_mysql && mysql_more_results(m_mysql)) {
+        if (mysql_next_result(m_mysql) != 0) break;
+        if (MYSQL_RES* r = mysql_store_result(m_mysql)) mysql_free_result(r);
+    }
+}
+
+std::unique_ptr<ResultSet> Connection::execBatch(const QStringList& sqls)
+{
+    if (!m_inTransaction) throw DbError(0, QStringLiteral("Comandos em lote exigem uma transação aberta."));
+    MYSQL_RES* last = nullptr;
+    if (!multiStatements() || sqls.size() < 2) {
+        for (int i = 0; i < sqls.size(); ++i) {
+            quint64 affected = 0;
+            if (last) mysql_free_result(last);
+            last = nullptr;
+            send(sqls[i], i + 1 == sqls.size(), &last, &affected);
+        }
+        return std::make_unique<ResultSet>(last);
+    }
+    for (const QString& sql : sqls)
+        if (hasSecondStatement(sql, !noBackslashEscapes()))
+            throw DbError(0, QStringLiteral("O comando enviado contém mais de um comando SQL."), sql);
+    QByteArray text;
+    if (m_beginPending) text = "START TRANSACTION;\n";
+    for (int i = 0; i < sqls.size(); ++i) text += joinable(sqls[i]) + (i + 1 < sqls.size() ? "\n;\n" : "");
+    const bool withBegin = m_beginPending;
+    bool sent = false;
+    try {
+        for (int i = 0; i < sqls.size(); ++i) {
+            auto receive = [&] {
+                StatementEvent ev;
+                ev.sql = sqls[i];
+                ev.inTransaction = true;
+                try {
+                    if (!sent) {
+                        sent = true;
+                        m_beginPending = false;
+                        sendRaw(text);
+                        if (withBegin && mysql_next_result(m_mysql) != 0) fail(sqls[i]);
+                    } else if (mysql_next_result(m_mysql) != 0) {
+                        fail(sqls[i]);
+                    }
+                    MYSQL_RES* r = mysql_store_result(m_mysql);
+                    if (!r && mysql_field_count(m_mysql) != 0) fail(sqls[i]);
+                    m_affected = mysql_affected_rows(m_mysql);
+                    if (i + 1 == sqls.size()) last = r;
+                    else if (r) mysql_free_result(r);
+                    ev.ok = true;
+                } catch (const DbError& e) {
+                    ev.errorCode = e.code();
+                    if (m_observer) m_observer(ev);
+                    throw;
+                }
+                if (m_observer) m_observer(ev);
+            };
+            if (m_hook) m_hook->around(*this, sqls[i], receive);
+            else receive();
+        }
+    } catch (...) {
+        if (sent) drainResults();
+        throw;
+    }
+    return std::make_unique<ResultSet>(last);
 }
 
 int Connection::execMany(const QStringList& sqls, std::optional<DbError>* refused)
@@ -498,15 +683,12 @@ int Connection::execMany(const QStringList& sqls, std::optional<DbError>* refuse
     }
     if (sqls.isEmpty()) return 0;
     reopenIfLost();
+    sendBeginIfPending();
     QByteArray text;
-    for (const QString& sql : sqls) {
-        QString s = sql.trimmed();
-        while (s.endsWith(QLatin1Char(';'))) s = s.chopped(1).trimmed();
-        text += s.toUtf8();
-        text += ";\n";
-    }
+    for (const QString& sql : sqls) text += joinable(sql) + ";\n";
     if (!m_mysql) fail(sqls.first());
     // status: whether the statement at index done was refused.
+    ++m_exchanges;
     bool failed = mysql_real_query(m_mysql, text.constData(), text.size()) != 0;
     for (;;) {
         if (failed) {

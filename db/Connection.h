@@ -81,9 +81,17 @@ public:
 
 // One MySQL/MariaDB connection with the data module's named parameters:
 // HostName ("host" or "host:port"), Database, User_Name, Password,
-// ConnectTimeout (seconds), LocaleCode, ServerCharSet (and MultiStatements, see
-// execMany). Setting a parameter to
-// the empty text removes it, so the client library's default applies.
+// ConnectTimeout (seconds), LocaleCode, ServerCharSet, MultiStatements. Setting
+// a parameter to the empty text removes it, so the client library's default
+// applies.
+//
+// Several statements go to the server in one exchange where the work allows
+// it (MultiStatements, on unless "0"): START TRANSACTION with the first
+// statement of the transaction, a batch of the transaction's statements
+// (execBatch), the last statements of the commit work with COMMIT
+// (sendWithCommit), the replayer's runs (execMany). Over a network each
+// exchange costs a round trip. exec(), select() and scalar() take one
+// statement only: a text holding a second one is refused before it is sent.
 // utf8mb4 throughout, READ COMMITTED sessions.
 //
 // A hung network or server never blocks for good: ReadTimeout and WriteTimeout
@@ -129,6 +137,12 @@ public:
     // refuses ends the run: nothing after it is sent, and the refusal is put in
     // *refused. A lost connection throws DbError as exec() does.
     int execMany(const QStringList& sqls, std::optional<DbError>* refused);
+    // Runs statements of the open transaction in one exchange (one by one on a
+    // connection without MultiStatements): each passes the hook and the
+    // observer as if sent alone, in order. A refused statement throws its
+    // DbError; nothing after it ran. Returns the rows of the last statement
+    // (no columns when it returns none).
+    std::unique_ptr<ResultSet> execBatch(const QStringList& sqls);
 
     void begin();
     void commit();
@@ -152,12 +166,22 @@ public:
     // (and add more such work). If it throws, the transaction is rolled back
     // and the error goes up from commit(). Forgotten when the transaction ends.
     void beforeCommit(std::function<void()> fn);
+    // For commit work: sql is sent after all the work has run, in the same
+    // exchange as COMMIT, without the hook (the observer sees it). Should the
+    // server refuse it, COMMIT is not run and onRefused is given the error
+    // inside the still open transaction: it returns the statement to send
+    // instead, or throws to roll the transaction back. Statements so kept
+    // are sent in the order given.
+    void sendWithCommit(const QString& sql, std::function<QString(const DbError&)> onRefused);
 
     // The hook sees every statement of exec()/select(); none by default.
     void setHook(StatementHook* hook) { m_hook = hook; }
     StatementHook* hook() const { return m_hook; }
     // Told after every statement, sent or refused.
     void setObserver(std::function<void(const StatementEvent&)> obs) { m_observer = std::move(obs); }
+
+    // Statement exchanges with the server (each a round trip) since the object was made.
+    quint64 exchanges() const { return m_exchanges; }
 
     bool noBackslashEscapes() const;
     QString serverVersion() const;
@@ -167,6 +191,9 @@ private:
     bool multiStatements() const;
     void send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected);
     void sendRaw(const QByteArray& sql);
+    void sendBeginIfPending();
+    void finishCommit(std::vector<std::function<bool(Connection&)>>& checks);
+    void drainResults();
     [[noreturn]] void fail(const QString& sql);
     void endTransaction(bool committed);
     void reopenIfLost();
@@ -179,12 +206,19 @@ private:
     StatementHook* m_hook = nullptr;
     std::function<void(const StatementEvent&)> m_observer;
     bool m_inTransaction = false;
+    bool m_beginPending = false;       // START TRANSACTION goes with the transaction's first statement
     bool m_lost = false;
     quint64 m_affected = 0;
+    quint64 m_exchanges = 0;
     unsigned long m_lostSession = 0;   // server id of the session lost, until the next open ends it
     std::vector<std::function<void(bool)>> m_txnListeners;
     std::vector<std::function<bool(Connection&)>> m_landingChecks;
     std::vector<std::function<void()>> m_commitWork;
+    struct WithCommit {
+        QString sql;
+        std::function<QString(const DbError&)> onRefused;
+    };
+    std::vector<WithCommit> m_withCommit;
 };
 
 } // namespace db

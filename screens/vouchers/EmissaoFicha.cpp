@@ -28,6 +28,7 @@ namespace {
 
 
 const QString Sep = QStringLiteral(", ");
+constexpr int TamanhoCodBarras = 4;      // digits of a voucher's barcode at least
 
 // Thrown inside the unit of work to leave it with a refusal; the transaction
 // guard rolls back on the way out.
@@ -134,20 +135,19 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
     // only, and the write makes two servers booking the same slot conflict
     // when the second commits, so it is redone), then checked again: whoever
     // held them before us has committed or rolled back.
-    conn.exec(SqlMarcaAgenda(p.itens));
-    conn.exec(SqlMarcaAgenda(p.itens));
-
-    // What the unit reads, at once: the slots' check, the cash period, the
-    // server's time, the next ids and the plans' instalments.
+    // What the unit reads, in the same exchange: the slots' check, the cash
+    // period, the server's time, the next ids, whether the voucher's first
+    // barcode is free and the plans' instalments.
     QList<int> planos;
     for (const Pagamento::Linha& linha : p.pagamentos) planos << linha.plano;
     Emitida e;
     int proximoFluxo = 0, proximoReceber = 0;
     QMap<int, QList<std::pair<int, int>>> parcelasDoPlano;    // instalment row id, days
-    bool caixaAberto = false;
+    bool caixaAberto = false, codigoLivre = false;
     {
-        auto rs = conn.select(SqlLeituraEmissao(p.empresa, p.usuario, p.itens, planos));
-        rs->next();     // one row at least
+        auto rs = conn.execBatch({SqlMarcaAgenda(p.itens), SqlMarcaAgenda(p.itens),
+                                  SqlLeituraEmissao(p.empresa, p.usuario, p.itens, planos)});
+        rs->next();     // one row
         if (rs->value(0).toLongLong() > 0) throw Parada{Recusa{MsgHorario, Campo::Itens}};
         caixaAberto = !rs->isNull(1);
         e.caixa = rs->value(1).toInt();
@@ -155,9 +155,12 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
         e.id = rs->value(3).toInt();
         proximoFluxo = rs->value(4).toInt();
         proximoReceber = rs->value(5).toInt();
-        do {
-            if (!rs->isNull(6)) parcelasDoPlano[rs->value(6).toInt()].append({rs->value(7).toInt(), rs->value(8).toInt()});
-        } while (rs->next());
+        codigoLivre = rs->value(6).toLongLong() == 0;
+        const QStringList parcelas = rs->value(7).toString().split(QChar(','), Qt::SkipEmptyParts);
+        for (const QString& parcela : parcelas) {
+            const QStringList v = parcela.split(QChar(' '));    // plano id intervalo
+            if (v.size() == 3) parcelasDoPlano[v[0].toInt()].append({v[1].toInt(), v[2].toInt()});
+        }
     }
 
     // The order may have been finalized by another station since it was opened.
@@ -179,27 +182,28 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
     }
 
     if (!caixaAberto) throw Parada{Recusa{MsgCaixa, Campo::Nenhum}};
-    e.codbarras = GeraCodBarras(p.empresa, q, 4, e.id, 0);
-    conn.exec(sqlAtendimento(p, e));
+    e.codbarras = NumeroDireto(p.empresa, TamanhoCodBarras, e.id);
+    if (e.codbarras.isEmpty() || !codigoLivre) e.codbarras = GeraCodBarras(p.empresa, q, TamanhoCodBarras, e.id, 0);
 
-    // Our own rows are the only ones the ids move past in this transaction;
-    // another station's row with the same id is a key clash, and the unit is redone.
+    // The writes, in one exchange. Our own rows are the only ones the ids move
+    // past in this transaction; another station's row with the same id is a
+    // key clash, and the unit is redone.
+    QStringList escritas{sqlAtendimento(p, e)};
     for (const Pagamento::Linha& linha : p.pagamentos) {
         const QList<std::pair<int, int>> parcelas = parcelasDoPlano.value(linha.plano);
         if (parcelas.isEmpty()) {
-            conn.exec(sqlFluxoCaixa(proximoFluxo++, p, e, linha.valor));
+            escritas << sqlFluxoCaixa(proximoFluxo++, p, e, linha.valor);
             continue;
         }
         const QList<db::Currency> valores = DivideParcelas(linha.valor, parcelas.size());
         for (int i = 0; i < parcelas.size(); ++i)
-            conn.exec(sqlReceber(proximoReceber++, p, e, linha.plano, parcelas[i].first,
-                                 Vencimento(e.dthcadastro, parcelas[i].second), valores[i]));
+            escritas << sqlReceber(proximoReceber++, p, e, linha.plano, parcelas[i].first,
+                                   Vencimento(e.dthcadastro, parcelas[i].second), valores[i]);
     }
-
-    if (p.pedido != 0) conn.exec(sqlPedido(p, e));
-    if (p.cliTip == 1 || p.cliTip == 2) conn.exec(sqlCasoClinico(p, e));
-
-    for (int i = 0; i < p.itens.size(); ++i) conn.exec(sqlItem(i + 1, p, e, p.itens[i]));
+    if (p.pedido != 0) escritas << sqlPedido(p, e);
+    if (p.cliTip == 1 || p.cliTip == 2) escritas << sqlCasoClinico(p, e);
+    for (int i = 0; i < p.itens.size(); ++i) escritas << sqlItem(i + 1, p, e, p.itens[i]);
+    conn.execBatch(escritas);
 
     e.vWhe = ImpressaoFicha::Filtro(e.codbarras, p.cliente, p.empcliente);
     return e;
@@ -243,11 +247,23 @@ QString SqlHorarioOcupado(const Ficha::Item& item)
 
 QString SqlHorariosOcupados(const QList<Ficha::Item>& itens)
 {
-    // Each slot by its own id (one row read each), the counts added.
-    QStringList contagens;
-    for (const Ficha::Item& item : itens) contagens << QChar('(') + SqlHorarioOcupado(item) + QChar(')');
-    return QStringLiteral("select ") + (contagens.isEmpty() ? QStringLiteral("0") : contagens.join(QStringLiteral(" + ")))
-        + QStringLiteral(" as total");
+    // The slots read once, by id, each joined to the items that hold it: a
+    // slot is held under the conditions of SqlHorarioOcupado for its own item's
+    // service and physician. In this order the partner's services are read only
+    // for a slot some live voucher holds.
+    if (itens.isEmpty()) return QStringLiteral("select 0 as total");
+    QStringList ids, trios;
+    for (const Ficha::Item& item : itens) {
+        ids << Q(item.agenda);
+        trios << QChar('(') + QStringList{Q(item.agenda), Q(item.servico), Q(item.medico)}.join(Sep) + QChar(')');
+    }
+    return QStringLiteral(
+               "select straight_join count(a.id) as total from agenda a join iatendimento ia on ia.agenda = a.id and "
+               "ia.parceiro = a.parceiro join atendimento at on at.id = ia.atendimento and at.empresa = ia.empresa and "
+               "at.empatendimento = ia.empatendimento and at.status <> 3 join pservico ps on ps.parceiro = a.parceiro "
+               "and ps.status = 1 where a.id in (")
+        + ids.join(Sep) + QStringLiteral(") and (a.id, ps.servico, a.medico) in (") + trios.join(Sep)
+        + QStringLiteral(") and a.dthinicial >= current_timestamp and a.status = '1'");
 }
 
 QString SqlCaixaAberto(int empresa, int usuario)
@@ -291,15 +307,17 @@ QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& it
     };
     QStringList lista;
     for (int plano : planos) lista << Q(plano);
-    // One row with the values, joined to each instalment of the plans (none: NULLs).
-    return QStringLiteral("select v.ocupados, v.caixa, v.datahora, v.atendimento, v.fluxocaixa, v.receber, pp.plano, "
-                          "pp.id, pp.intervalo from (select (")
-        + SqlHorariosOcupados(itens) + QStringLiteral(") as ocupados, (") + SqlCaixa(empresa, usuario)
-        + QStringLiteral(" limit 1) as caixa, current_timestamp as datahora, ") + proximo("atendimento")
-        + QStringLiteral(" as atendimento, ") + proximo("fluxocaixa") + QStringLiteral(" as fluxocaixa, ")
-        + proximo("receber") + QStringLiteral(" as receber) v left join pplanopag pp on pp.empresa = ") + Q(empresa)
-        + QStringLiteral(" and pp.plano in (") + (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(Sep))
-        + QStringLiteral(") order by pp.plano, pp.intervalo, pp.id");
+    // One row of values, each read by its own index.
+    return QStringLiteral("select (") + SqlHorariosOcupados(itens) + QStringLiteral(") as ocupados, (")
+        + SqlCaixa(empresa, usuario) + QStringLiteral(" limit 1) as caixa, current_timestamp as datahora, ")
+        + proximo("atendimento") + QStringLiteral(" as atendimento, ") + proximo("fluxocaixa")
+        + QStringLiteral(" as fluxocaixa, ") + proximo("receber")
+        + QStringLiteral(" as receber, (select count(*) from atendimento where codbarras = concat(")
+        + proximo("atendimento") + Sep + Q(SufixoNumero(empresa))
+        + QStringLiteral(")) as codbarras, (select group_concat(concat_ws(' ', pp.plano, pp.id, pp.intervalo) order by "
+                         "pp.plano, pp.intervalo, pp.id separator ',') from pplanopag pp where pp.empresa = ")
+        + Q(empresa) + QStringLiteral(" and pp.plano in (") + (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(Sep))
+        + QStringLiteral(")) as parcelas");
 }
 
 QList<db::Currency> DivideParcelas(db::Currency valor, int n)

@@ -74,12 +74,13 @@ QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..
 // Changes the booked slot rows' status sign (twice: back as they were),
 // locking them in id order.
 QString SqlMarcaAgenda(const QList<Ficha::Item>& itens);
-// What the issue reads once the slots are held, in one row per instalment of
-// the plans (at least one row): how many of the items' slots are held
-// (ocupados, as SqlHorariosOcupados), the open cash period (caixa, NULL when
-// none), the server's time (datahora), the next ids of atendimento,
-// fluxocaixa and receber, and plano, id, intervalo of each instalment (plan by
-// plan, earliest due date first).
+// What the issue reads once the slots are held, in one row: how many of the
+// items' slots are held (ocupados, as SqlHorariosOcupados), the open cash
+// period (caixa, NULL when none), the server's time (datahora), the next ids
+// of atendimento, fluxocaixa and receber, how many vouchers hold the barcode
+// the next voucher tries first (codbarras), and the plans' instalments
+// (parcelas: "plano id intervalo" each, comma-separated, plan by plan,
+// earliest due date first).
 QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens, const QList<int>& planos);
 
 // The amount of a payment line split over n instalments to the cent: equal

@@ -2,6 +2,7 @@
 // hook and observer, transactions and the forward-only query.
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "db/StatementText.h"
 #include "db/Transaction.h"
 #include "support/FaultProxy.h"
 #include "support/TestDb.h"
@@ -346,6 +347,183 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, q.field("nada"));
         QCOMPARE(q.exec("UPDATE t SET nome = 'x'"), quint64(2));
         QVERIFY(!q.isOpen());
+    }
+
+    // ---------------------------------------------------------------- several statements in one exchange
+
+    // A transaction's first statement carries START TRANSACTION; its last
+    // statements kept for the commit go with COMMIT: begin, two writes, a
+    // statement kept for the commit and COMMIT make three exchanges. A
+    // transaction that sent nothing sends nothing at its end.
+    void exchangesOfATransaction()
+    {
+        FaultProxy proxy(*tdb);
+        auto c = proxy.connect();
+        proxy.resetCount();
+        {
+            Transaction tr(*c);
+            c->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+            c->exec("INSERT INTO t (id, empresa) VALUES (2, 1)");
+            c->sendWithCommit("INSERT INTO t (id, empresa) VALUES (3, 1)", [](const DbError& e) -> QString { throw e; });
+            tr.commit();
+        }
+        QCOMPARE(proxy.commands(), 3);
+        QCOMPARE(rows(*conn), 3);
+        proxy.resetCount();
+        { Transaction tr(*c); tr.commit(); }
+        { Transaction tr(*c); }
+        QCOMPARE(proxy.commands(), 0);
+        // Only kept statements: START, the statement and COMMIT in one exchange.
+        {
+            Transaction tr(*c);
+            c->sendWithCommit("INSERT INTO t (id, empresa) VALUES (4, 1)", [](const DbError& e) -> QString { throw e; });
+            tr.commit();
+        }
+        QCOMPARE(proxy.commands(), 1);
+        QCOMPARE(rows(*conn, "id = 4"), 1);
+        // A rollback after the first statement undoes it.
+        {
+            Transaction tr(*c);
+            c->exec("INSERT INTO t (id, empresa) VALUES (5, 1)");
+        }
+        QCOMPARE(rows(*conn, "id = 5"), 0);
+    }
+
+    // A batch passes the hook and the observer statement by statement, in
+    // order, returns the last statement's rows, and stops at a refused one.
+    void batch_data()
+    {
+        QTest::addColumn<QStringList>("sqls");
+        QTest::addColumn<int>("refusedAt");       // -1: none
+        QTest::addColumn<QString>("stored");      // ids in t afterwards, inside the transaction
+        QTest::addColumn<QString>("lastRows");
+        QTest::newRow("writes, then a read of them")
+            << QStringList{"INSERT INTO t (id, empresa) VALUES (1, 1)", "INSERT INTO t (id, empresa) VALUES (2, 1);",
+                           "SELECT GROUP_CONCAT(id ORDER BY id) FROM t"}
+            << -1 << "1,2" << "1,2";
+        QTest::newRow("only writes") << QStringList{"INSERT INTO t (id, empresa) VALUES (1, 1)",
+                                                    "UPDATE t SET nome = 'a;b' WHERE id = 1"}
+                                     << -1 << "1" << "";
+        QTest::newRow("a clash in the middle")
+            << QStringList{"INSERT INTO t (id, empresa) VALUES (1, 1)", "INSERT INTO t (id, empresa) VALUES (1, 1)",
+                           "INSERT INTO t (id, empresa) VALUES (3, 1)"}
+            << 1 << "1" << "";
+        QTest::newRow("the first refused") << QStringList{"INSERT INTO nada VALUES (1)", "INSERT INTO t (id, empresa) VALUES (3, 1)"}
+                                           << 0 << "" << "";
+        QTest::newRow("one statement") << QStringList{"SELECT 7"} << -1 << "" << "7";
+    }
+
+    void batch()
+    {
+        QFETCH(QStringList, sqls);
+        QFETCH(int, refusedAt);
+        QFETCH(QString, stored);
+        QFETCH(QString, lastRows);
+        RecordingHook hook;
+        QList<StatementEvent> events;
+        auto c = tdb->connect();
+        c->setHook(&hook);
+        c->setObserver([&](const StatementEvent& e) { events << e; });
+        Transaction tr(*c);
+        try {
+            auto rs = c->execBatch(sqls);
+            QCOMPARE(refusedAt, -1);
+            QCOMPARE(rs->next() ? rs->value(0).toString() : QString(), lastRows);
+        } catch (const DbError& e) {
+            QVERIFY2(refusedAt >= 0, qPrintable(e.message()));
+            QCOMPARE(e.sql(), sqls[refusedAt]);
+        }
+        const int sent = refusedAt < 0 ? sqls.size() : refusedAt + 1;
+        QCOMPARE(hook.seen, sqls.mid(0, sent));
+        QCOMPARE(events.size(), sent);
+        for (int i = 0; i < sent; ++i) QCOMPARE(events[i].ok, i != refusedAt);
+        // The connection goes on in the same transaction, nothing left unread.
+        c->setHook(nullptr);
+        c->setObserver(nullptr);
+        QCOMPARE(c->scalar("SELECT COALESCE(GROUP_CONCAT(id ORDER BY id), '') FROM t").toString(), stored);
+        QVERIFY(c->inTransaction());
+    }
+
+    // A statement kept for the commit that the server refuses: COMMIT does
+    // not run, the transaction stays open for the replacement, and a refusal
+    // not mended rolls everything back.
+    void keptForCommitRefused_data()
+    {
+        QTest::addColumn<bool>("mended");
+        QTest::newRow("replaced and committed") << true;
+        QTest::newRow("given up") << false;
+    }
+
+    void keptForCommitRefused()
+    {
+        QFETCH(bool, mended);
+        conn->exec("INSERT INTO t (id, empresa) VALUES (9, 1)");
+        auto c = tdb->connect();
+        QStringList refusals;
+        try {
+            Transaction tr(*c);
+            c->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+            c->sendWithCommit("INSERT INTO t (id, empresa) VALUES (2, 1)", [](const DbError& e) -> QString { throw e; });
+            c->sendWithCommit("INSERT INTO t (id, empresa) VALUES (9, 1)", [&](const DbError& e) -> QString {
+                refusals << QString::number(e.code()) + (c->inTransaction() ? " open" : " ended");
+                if (!mended) throw e;
+                return "INSERT INTO t (id, empresa) VALUES (10, 1)";
+            });
+            tr.commit();
+            QVERIFY(mended);
+        } catch (const DbError& e) {
+            QVERIFY(!mended);
+            QVERIFY(e.isDuplicateKey());
+        }
+        QCOMPARE(refusals, QStringList({"1062 open"}));
+        QVERIFY(!c->inTransaction());
+        QCOMPARE(c->scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM t").toString(), mended ? QString("1,2,9,10") : QString("9"));
+    }
+
+    // One statement per exec(): a text holding a second one is refused
+    // before anything runs; a ";" inside a quoted text, a name or a comment,
+    // or at the end, is no second statement.
+    void secondStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("second");
+        QTest::newRow("plain") << "SELECT 1" << false;
+        QTest::newRow("ending in ;") << "SELECT 1;  \n" << false;
+        QTest::newRow("two") << "SELECT 1; SELECT 2" << true;
+        QTest::newRow("after a text") << "UPDATE t SET nome = 'x'; DELETE FROM t" << true;
+        QTest::newRow("inside a text") << "UPDATE t SET nome = 'a;b' WHERE id = 1" << false;
+        QTest::newRow("doubled quote") << "UPDATE t SET nome = 'it''s; ok' WHERE id = 1" << false;
+        QTest::newRow("escaped quote") << "UPDATE t SET nome = 'it\\'s; ok' WHERE id = 1" << false;
+        QTest::newRow("inside a name") << "SELECT 1 AS `a;b`" << false;
+        QTest::newRow("line comment") << "SELECT 1 -- a; b\n" << false;
+        QTest::newRow("hash comment") << "SELECT 1 # a; b" << false;
+        QTest::newRow("block comment") << "SELECT 1 /* ; DELETE FROM t */" << false;
+        QTest::newRow("after a comment") << "SELECT 1 /* x */; DELETE FROM t" << true;
+        QTest::newRow("versioned comment") << "SELECT 1 /*!; DELETE FROM t */" << true;
+        QTest::newRow("a trigger's body") << "/* x */ create trigger tr before insert on t for each row begin "
+                                             "set new.nome = 'a'; set new.u = 1; end"
+                                          << false;
+        QTest::newRow("quote opened in a comment") << "SELECT 1 -- it's\n; DELETE FROM t" << true;
+    }
+
+    void secondStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, second);
+        QCOMPARE(hasSecondStatement(sql, true), second);
+        conn->exec("INSERT INTO t (id, empresa, nome) VALUES (1, 1, 'um')");
+        if (!second) {
+            conn->select(sql);
+            conn->exec("DROP TRIGGER IF EXISTS tr");
+            return;
+        }
+        try {
+            conn->select(sql);
+            QFAIL("sent");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("O comando enviado contém mais de um comando SQL."));
+        }
+        QCOMPARE(rows(*conn), 1);
     }
 
     void cleanupTestCase()

@@ -64,11 +64,14 @@ struct FaultProxy::Impl {
 };
 
 namespace {
-// A COM_QUERY packet whose statement starts with text (case-insensitive).
+// A COM_QUERY packet with a statement that starts with text (case-insensitive):
+// its first, or one after it in the same exchange (joined by ";" and a line break).
 bool isStatement(const QByteArray& packet, const QByteArray& text)
 {
-    return packet.size() > 4 && packet.at(4) == 0x03
-        && packet.mid(5, text.size()).compare(text, Qt::CaseInsensitive) == 0;
+    if (packet.size() <= 4 || packet.at(4) != 0x03) return false;
+    const QByteArray sql = packet.mid(5).toLower();
+    const QByteArray t = text.toLower();
+    return sql.startsWith(t) || sql.contains(";\n" + t);
 }
 } // namespace
 

@@ -54,7 +54,8 @@ public:
     // gives up. The server side stays open.
     void freezeAfter(int k);
     // The same at the next statement (on any connection) whose text starts
-    // with start, case-insensitive: freezeAfterStatement("COMMIT") mutes a
+    // with start, case-insensitive (in an exchange of several statements,
+    // any of them): freezeAfterStatement("COMMIT") mutes a
     // station right after its COMMIT reached the server.
     void freezeAfterStatement(const QByteArray& start);
     void thaw();

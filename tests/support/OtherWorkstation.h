@@ -8,7 +8,9 @@
 // watches a connection: just before a statement that starts with `trigger`
 // (case ignored) is sent there, it runs `write` on its own connection, at most
 // `times` times. The watched connection's hook (a journal, say) still sees
-// every statement, and is given back when the object goes.
+// every statement, and is given back when the object goes. Statements sent
+// together in one exchange (Connection::execBatch) all reach the server with
+// the first of them: only a trigger on the first comes before all of them.
 //
 //   OtherWorkstation other(app->dm().SQLConexao, *outra, "INSERT INTO cliente",
 //                          [](db::Connection& c) { c.exec("insert into cliente ..."); });

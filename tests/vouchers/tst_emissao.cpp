@@ -396,10 +396,9 @@ private slots:
         QFETCH(QString, codbarras);
         Emitida e;
         {
-            OtherWorkstation other(*conn, *outra,
-                                   intruso.contains("fluxocaixa") ? QStringLiteral("INSERT INTO fluxocaixa")
-                                                                  : QStringLiteral("INSERT INTO atendimento"),
-                                   intruso);
+            // Between the unit's reads and its writes (the writes go in one
+            // exchange, the voucher's first).
+            OtherWorkstation other(*conn, *outra, QStringLiteral("INSERT INTO atendimento"), intruso);
             e = emitida(Emite(*conn, voucher({1002})));
             QCOMPARE(other.writes(), 1);
         }

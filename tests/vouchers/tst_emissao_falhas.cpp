@@ -98,9 +98,10 @@ private slots:
         const FaultReport rep = cutAtEveryCommand(*tdb, proxy, u);
         qInfo("%s", qPrintable(rep.summary()));
         QVERIFY2(rep.ok(), qPrintable(rep.summary()));
-        // voucher, credit, 2 receivables, order, case, 2 items: 8 writes plus the
-        // slot marks, the reads and locks, the turn, the journal rows, begin and commit.
-        QVERIFY(rep.commands > 15);
+        // The exchanges: the turn with the transaction's start; the slot marks
+        // with the reads; the order's and the case's locks; the eight writes;
+        // the journal rows with COMMIT.
+        QVERIFY(rep.commands >= 5);
         QVERIFY(rep.landed > 0);
         QVERIFY(rep.notLanded > 0);
     }

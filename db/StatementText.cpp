@@ -1,0 +1,79 @@
+#include "db/StatementText.h"
+
+namespace db {
+
+namespace {
+
+// Index just past a quoted part opening at i (the quote character q).
+qsizetype pastQuoted(const QString& s, qsizetype i, QChar q, bool backslashEscapes)
+{
+    const qsizetype n = s.size();
+    for (++i; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\\') && backslashEscapes && q != QLatin1Char('`')) {
+            ++i;
+        } else if (c == q) {
+            if (i + 1 < n && s[i + 1] == q) ++i;    // doubled: still inside
+            else return i + 1;
+        }
+    }
+    return n;
+}
+
+// Index just past a comment starting at i, or i when none starts there.
+qsizetype pastComment(const QString& s, qsizetype i)
+{
+    const qsizetype n = s.size();
+    const QChar c = s[i];
+    const QChar d = i + 1 < n ? s[i + 1] : QChar();
+    if (c == QLatin1Char('#')
+        || (c == QLatin1Char('-') && d == QLatin1Char('-') && (i + 2 >= n || s[i + 2].isSpace()))) {
+        const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
+        return end < 0 ? n : end + 1;
+    }
+    if (c == QLatin1Char('/') && d == QLatin1Char('*')) {
+        const bool versioned = (i + 2 < n && s[i + 2] == QLatin1Char('!'))
+                               || (i + 3 < n && s[i + 2] == QLatin1Char('M') && s[i + 3] == QLatin1Char('!'));
+        if (versioned) return i;
+        const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
+        return end < 0 ? n : end + 2;
+    }
+    return i;
+}
+
+} // namespace
+
+bool hasSecondStatement(const QString& sql, bool backslashEscapes)
+{
+    const qsizetype n = sql.size();
+    bool separated = false;     // a ";" was passed
+    bool first = true;          // before the statement's first word
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        const qsizetype comment = pastComment(sql, i);
+        if (comment != i) {
+            i = comment;
+            continue;
+        }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            separated = true;
+            ++i;
+            continue;
+        }
+        if (separated) return true;
+        if (first) {
+            // The body of a trigger or a routine holds statements of its own.
+            if (QStringView(sql).mid(i, 6).compare(QLatin1String("create"), Qt::CaseInsensitive) == 0) return false;
+            first = false;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) i = pastQuoted(sql, i, c, backslashEscapes);
+        else ++i;
+    }
+    return false;
+}
+
+} // namespace db
