@@ -160,6 +160,56 @@ private slots:
         QCOMPARE(conta("logsync"), 0);
     }
 
+    // The slots checked in one statement agree with the check item by item:
+    // a slot counts as held only when it is in the future, open, offered for
+    // its item's service and physician, and a voucher not cancelled holds it.
+    void horariosOcupados_data()
+    {
+        QTest::addColumn<QString>("preparo");     // "ocupa AGENDA STATUS" or a statement
+        QTest::addColumn<QString>("itens");       // agenda/servico/medico ...
+        QTest::addColumn<bool>("ocupado");
+        QTest::newRow("livre") << "" << "1003/20/0" << false;
+        QTest::newRow("tomado") << "ocupa 1002 0" << "1002/20/0" << true;
+        QTest::newRow("voucher cancelado") << "ocupa 1002 3" << "1002/20/0" << false;
+        QTest::newRow("horário passado") << "ocupa 1009 0" << "1009/20/0" << false;
+        QTest::newRow("serviço não oferecido") << "ocupa 1002 0" << "1002/22/0" << false;
+        QTest::newRow("outro médico") << "ocupa 1002 0" << "1002/20/5" << false;
+        QTest::newRow("horário fechado") << "update agenda set status = 0 where id = 1002; ocupa 1002 0" << "1002/20/0"
+                                         << false;
+        QTest::newRow("serviço inativo") << "update pservico set status = 0 where id = 1; ocupa 1002 0" << "1002/20/0"
+                                         << false;
+        QTest::newRow("o segundo item tomado") << "ocupa 1002 0" << "1003/20/0 1002/21/0" << true;
+        QTest::newRow("dois serviços no horário tomado") << "ocupa 1002 0" << "1002/20/0 1002/21/0" << true;
+        QTest::newRow("só o serviço inativo no horário tomado")
+            << "update pservico set status = 0 where id = 1; ocupa 1002 0" << "1002/20/0 1003/21/0" << false;
+    }
+    void horariosOcupados()
+    {
+        QFETCH(QString, preparo);
+        QFETCH(QString, itens);
+        QFETCH(bool, ocupado);
+        for (const QString& passo : preparo.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+            if (passo.startsWith("ocupa")) ocupa(passo.section(' ', 1, 1).toInt(), passo.section(' ', 2, 2).toInt());
+            else outra->exec(passo);
+        }
+        QList<Ficha::Item> lista;
+        for (const QString& t : itens.split(' ')) {
+            Ficha::Item it;
+            it.parceiro = 10;
+            it.agenda = t.section('/', 0, 0).toInt();
+            it.servico = t.section('/', 1, 1).toInt();
+            it.medico = t.section('/', 2, 2).toInt();
+            lista << it;
+        }
+        qlonglong umAUm = 0;
+        for (const Ficha::Item& it : lista) umAUm += outra->scalar(SqlHorarioOcupado(it)).toLongLong();
+        const bool juntos = outra->scalar(SqlHorariosOcupados(lista)).toLongLong() > 0;
+        outra->exec("update agenda set status = 1");
+        outra->exec("update pservico set status = 1");
+        QCOMPARE(umAUm > 0, ocupado);
+        QCOMPARE(juntos, ocupado);
+    }
+
     // ---------------------------------------------------------------- the writes
 
     // Two items, 150,00 paid with 100,00 cash and 50,01 on two instalments, with
