@@ -248,6 +248,17 @@ void Connection::open()
         endLostSession(m_lostSession);
         m_lostSession = 0;
     }
+    // On a cluster node the statements of a transaction go one by one: a
+    // transaction aborted by another node's commit while several statements
+    // are on their way is not always reported on the next of them.
+    m_cluster = false;
+    if (mysql_real_query(my, "SELECT @@wsrep_on", 17) == 0) {
+        if (MYSQL_RES* r = mysql_store_result(my)) {
+            MYSQL_ROW row = mysql_fetch_row(r);
+            m_cluster = row && row[0] && (qstrcmp(row[0], "1") == 0 || qstricmp(row[0], "ON") == 0);
+            mysql_free_result(r);
+        }
+    }
 }
 
 void Connection::endLostSession(unsigned long id)
@@ -403,7 +414,7 @@ void Connection::begin()
     reopenIfLost();
     // Where the connection takes several statements at once, START TRANSACTION
     // waits for the transaction's first statement and goes with it.
-    if (multiStatements() && m_mysql) m_beginPending = true;
+    if (joinsStatements() && m_mysql) m_beginPending = true;
     else sendRaw("START TRANSACTION");
     m_inTransaction = true;
     m_landingChecks.clear();
@@ -452,24 +463,31 @@ void Connection::commit()
 void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& checks)
 {
     for (;;) {
-        QByteArray text;
+        QList<QByteArray> parts;
         int first = 0;                       // results before the kept statements
         if (m_beginPending) {
-            text = "START TRANSACTION;\n";
+            parts << "START TRANSACTION";
             first = 1;
         }
-        for (const WithCommit& w : m_withCommit) text += joinable(w.sql) + "\n;\n";
-        text += "COMMIT";
+        for (const WithCommit& w : m_withCommit) parts << joinable(w.sql);
+        parts << "COMMIT";
         m_beginPending = false;
-        const int count = first + int(m_withCommit.size()) + 1;
+        const bool joined = joinsStatements();
+        const QByteArray text = parts.join("\n;\n");
+        const int count = int(parts.size());
         int refusedAt = -1;
         std::optional<DbError> refusal;
         try {
             if (!m_mysql) fail(QStringLiteral("COMMIT"));
-            ++m_exchanges;
-            bool failed = mysql_real_query(m_mysql, text.constData(), text.size()) != 0;
             for (int i = 0; i < count; ++i) {
-                if (i > 0) failed = mysql_next_result(m_mysql) != 0;
+                bool failed;
+                if (i == 0 || !joined) {
+                    const QByteArray& sent = joined ? text : parts[i];
+                    ++m_exchanges;
+                    failed = mysql_real_query(m_mysql, sent.constData(), sent.size()) != 0;
+                } else {
+                    failed = mysql_next_result(m_mysql) != 0;
+                }
                 const int kept = i - first;
                 const bool isKept = kept >= 0 && kept < int(m_withCommit.size());
                 const QString what = isKept ? m_withCommit[size_t(kept)].sql
@@ -591,6 +609,11 @@ bool Connection::multiStatements() const
     return m_params.value(QStringLiteral("MultiStatements")) != QLatin1String("0");
 }
 
+bool Connection::joinsStatements() const
+{
+    return multiStatements() && !m_cluster;
+}
+
 void Connection::sendBeginIfPending()
 {
     if (!m_beginPending) return;
@@ -610,7 +633,7 @@ std::unique_ptr<ResultSet> Connection::execBatch(const QStringList& sqls)
 {
     if (!m_inTransaction) throw DbError(0, QStringLiteral("Comandos em lote exigem uma transação aberta."));
     MYSQL_RES* last = nullptr;
-    if (!multiStatements() || sqls.size() < 2) {
+    if (!joinsStatements() || sqls.size() < 2) {
         for (int i = 0; i < sqls.size(); ++i) {
             quint64 affected = 0;
             if (last) mysql_free_result(last);

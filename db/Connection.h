@@ -90,7 +90,8 @@ public:
 // statement of the transaction, a batch of the transaction's statements
 // (execBatch), the last statements of the commit work with COMMIT
 // (sendWithCommit), the replayer's runs (execMany). Over a network each
-// exchange costs a round trip. exec(), select() and scalar() take one
+// exchange costs a round trip. On a cluster node (wsrep on) the statements of
+// a transaction still go one by one. exec(), select() and scalar() take one
 // statement only: a text holding a second one is refused before it is sent.
 // utf8mb4 throughout, READ COMMITTED sessions.
 //
@@ -189,6 +190,7 @@ public:
 
 private:
     bool multiStatements() const;
+    bool joinsStatements() const;      // several statements of a transaction in one exchange
     void send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected);
     void sendRaw(const QByteArray& sql);
     void sendBeginIfPending();
@@ -206,7 +208,8 @@ private:
     StatementHook* m_hook = nullptr;
     std::function<void(const StatementEvent&)> m_observer;
     bool m_inTransaction = false;
-    bool m_beginPending = false;       // START TRANSACTION goes with the transaction's first statement
+    bool m_beginPending = false;
+    bool m_cluster = false;            // a node of a cluster (wsrep on)       // START TRANSACTION goes with the transaction's first statement
     bool m_lost = false;
     quint64 m_affected = 0;
     quint64 m_exchanges = 0;
