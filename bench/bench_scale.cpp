@@ -5,6 +5,8 @@
 // Run through scripts/bench scale (it keeps the database under the build tree).
 //
 //   bench_scale [--factor F] [--runs N] [--workdir DIR] [--figures] [--no-process]
+//   bench_scale --process-only ...         (only the start-up and memory of the
+//                                           application process, no screens)
 //   bench_scale --growth [--factor F] ...  (children at 0.1, 0.5 and 1 of F: every
 //                                           statement's time and rows at each size)
 //   bench_scale --names N [--factor F]     (the name search over N clients: the
@@ -593,6 +595,7 @@ int main(int argc, char** argv)
     }
     const bool figures = args.contains(QStringLiteral("--figures"));
     const bool noProcess = args.contains(QStringLiteral("--no-process"));
+    const bool processOnly = args.contains(QStringLiteral("--process-only"));
     const int namesIndex = args.indexOf(QStringLiteral("--names"));
     const qint64 namesTarget = namesIndex > 0 ? args.value(namesIndex + 1).toLongLong() : 0;
     if (args.contains(QStringLiteral("--growth"))) return growth(QCoreApplication::applicationFilePath(), factor, runs, workDir);
@@ -671,7 +674,8 @@ int main(int argc, char** argv)
     if (namesTarget > 0) return measureNames(admin, dbName, stamp, namesTarget, runs);
 
     const scale::SearchWords words = scale::chooseWords(dmCon->SQLConexao);
-    const QList<scale::ActionResult> results = scale::measure(dmCon->SQLConexao, scale::steps(words), runs);
+    const QList<scale::ActionResult> results =
+        processOnly ? QList<scale::ActionResult>{} : scale::measure(dmCon->SQLConexao, scale::steps(words), runs);
     const double floorMs = results.value(0).statements.value(0).ms;
 
     int statements = 0;
@@ -700,7 +704,7 @@ int main(int argc, char** argv)
                         r.statements.isEmpty() ? 0LL : (long long)r.statements.last().rows, qPrintable(r.failure));
     }
 
-    if (!noProcess) compareOffenders(dmCon->SQLConexao, runs, words);
+    if (!noProcess && !processOnly) compareOffenders(dmCon->SQLConexao, runs, words);
 
     // ---- the application process: start-up and memory, offscreen and on a real X display
     struct Platform { QString name; Figures fig; };
