@@ -68,13 +68,23 @@ qint64 monotonicNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-qint64 residentKb()
+// A line of /proc/self/status in kB ("VmRSS", "RssAnon", "RssFile", "RssShmem").
+qint64 statusKb(const QByteArray& name)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+qint64 residentKb() { return statusKb("VmRSS"); }
+
+// Where the resident memory is, for the parent's breakdown line.
+void printParts(const char* when)
+{
+    std::printf("parts %s %lld %lld %lld\n", when, (long long)statusKb("RssAnon"), (long long)statusKb("RssFile"),
+                (long long)statusKb("RssShmem"));
 }
 
 QString loadAverage()
@@ -144,12 +154,14 @@ int childMemory(int argc, char** argv, const QString& dir, const QString& word)
     }
     waitEvents(2000);
     std::printf("idle %lld\n", (long long)residentKb());
+    printParts("idle");
     AbreForm(fCliente);
     waitEvents(200);
     fCliente->edNome->setText(word);
     fCliente->btPesquisarClick();
     waitEvents(1000);
     std::printf("search %lld %d\n", (long long)residentKb(), fCliente->cdsCad.rowCount());
+    printParts("search");
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -160,6 +172,7 @@ struct Figures {
     double startupMs = -1;
     double idleMb = -1, searchMb = -1;
     int searchRows = 0;
+    QStringList parts;   // where the memory is, idle and after the search
 };
 
 // A real X display for the children: Xvfb on a display it picks itself.
@@ -235,6 +248,12 @@ Figures measureProcess(const QString& self, const QString& dir, const QString& w
             f.searchMb = w.value(1).toLongLong() / 1024.0;
             f.searchRows = w.value(2).toInt();
         }
+        if (w.value(0) == "parts")
+            f.parts << QStringLiteral("%1 %2 MB heap and anonymous, %3 MB libraries and files, %4 MB shared (window buffers)")
+                           .arg(QString::fromLatin1(w.value(1)))
+                           .arg(w.value(2).toLongLong() / 1024.0, 0, 'f', 1)
+                           .arg(w.value(3).toLongLong() / 1024.0, 0, 'f', 1)
+                           .arg(w.value(4).toLongLong() / 1024.0, 0, 'f', 1);
         if (line.startsWith("login failed")) std::printf("memory: %s\n", line.constData());
     }
     return f;
@@ -722,6 +741,8 @@ int main(int argc, char** argv)
             platforms << Platform{QStringLiteral("Xvfb"),
                                   measureProcess(self, home.path(), words.fiveThousand, runs,
                                                  platformEnv(QStringLiteral("xcb"), x.display()))};
+        for (const Platform& pl : platforms)
+            for (const QString& part : pl.fig.parts) std::printf("memory (%s) %s\n", qPrintable(pl.name), qPrintable(part));
     }
 
     // ---- goals
