@@ -11,8 +11,8 @@
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
-#include "ui/ValueLabel.h"
 #include "ui/StandardIcon.h"
+#include "ui/ValueLabel.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -2,10 +2,10 @@
 
 #include "ui/AbreForm.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/StandardIcon.h"
 #include "screens/clinic/PapelFormulario.h"
 #include "screens/clinic/uFicInternamento.h"
 #include "screens/clinic/uPreMedica.h"
-#include "ui/StandardIcon.h"
 
 #include <QEvent>
 #include <QGuiApplication>
