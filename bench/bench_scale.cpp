@@ -5,6 +5,8 @@
 // Run through scripts/bench scale (it keeps the database under the build tree).
 //
 //   bench_scale [--factor F] [--runs N] [--workdir DIR] [--figures] [--no-process]
+//   bench_scale --process-only ...         (only the start-up and memory of the
+//                                           application process, no screens)
 //   bench_scale --growth [--factor F] ...  (children at 0.1, 0.5 and 1 of F: every
 //                                           statement's time and rows at each size)
 //   bench_scale --names N [--factor F]     (the name search over N clients: the
@@ -66,13 +68,23 @@ qint64 monotonicNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-qint64 residentKb()
+// A line of /proc/self/status in kB ("VmRSS", "RssAnon", "RssFile", "RssShmem").
+qint64 statusKb(const QByteArray& name)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+qint64 residentKb() { return statusKb("VmRSS"); }
+
+// Where the resident memory is, for the parent's breakdown line.
+void printParts(const char* when)
+{
+    std::printf("parts %s %lld %lld %lld\n", when, (long long)statusKb("RssAnon"), (long long)statusKb("RssFile"),
+                (long long)statusKb("RssShmem"));
 }
 
 QString loadAverage()
@@ -142,12 +154,14 @@ int childMemory(int argc, char** argv, const QString& dir, const QString& word)
     }
     waitEvents(2000);
     std::printf("idle %lld\n", (long long)residentKb());
+    printParts("idle");
     AbreForm(fCliente);
     waitEvents(200);
     fCliente->edNome->setText(word);
     fCliente->btPesquisarClick();
     waitEvents(1000);
     std::printf("search %lld %d\n", (long long)residentKb(), fCliente->cdsCad.rowCount());
+    printParts("search");
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -158,6 +172,7 @@ struct Figures {
     double startupMs = -1;
     double idleMb = -1, searchMb = -1;
     int searchRows = 0;
+    QStringList parts;   // where the memory is, idle and after the search
 };
 
 // A real X display for the children: Xvfb on a display it picks itself.
@@ -233,6 +248,12 @@ Figures measureProcess(const QString& self, const QString& dir, const QString& w
             f.searchMb = w.value(1).toLongLong() / 1024.0;
             f.searchRows = w.value(2).toInt();
         }
+        if (w.value(0) == "parts")
+            f.parts << QStringLiteral("%1 %2 MB heap and anonymous, %3 MB libraries and files, %4 MB shared (window buffers)")
+                           .arg(QString::fromLatin1(w.value(1)))
+                           .arg(w.value(2).toLongLong() / 1024.0, 0, 'f', 1)
+                           .arg(w.value(3).toLongLong() / 1024.0, 0, 'f', 1)
+                           .arg(w.value(4).toLongLong() / 1024.0, 0, 'f', 1);
         if (line.startsWith("login failed")) std::printf("memory: %s\n", line.constData());
     }
     return f;
@@ -593,6 +614,7 @@ int main(int argc, char** argv)
     }
     const bool figures = args.contains(QStringLiteral("--figures"));
     const bool noProcess = args.contains(QStringLiteral("--no-process"));
+    const bool processOnly = args.contains(QStringLiteral("--process-only"));
     const int namesIndex = args.indexOf(QStringLiteral("--names"));
     const qint64 namesTarget = namesIndex > 0 ? args.value(namesIndex + 1).toLongLong() : 0;
     if (args.contains(QStringLiteral("--growth"))) return growth(QCoreApplication::applicationFilePath(), factor, runs, workDir);
@@ -671,7 +693,8 @@ int main(int argc, char** argv)
     if (namesTarget > 0) return measureNames(admin, dbName, stamp, namesTarget, runs);
 
     const scale::SearchWords words = scale::chooseWords(dmCon->SQLConexao);
-    const QList<scale::ActionResult> results = scale::measure(dmCon->SQLConexao, scale::steps(words), runs);
+    const QList<scale::ActionResult> results =
+        processOnly ? QList<scale::ActionResult>{} : scale::measure(dmCon->SQLConexao, scale::steps(words), runs);
     const double floorMs = results.value(0).statements.value(0).ms;
 
     int statements = 0;
@@ -700,7 +723,7 @@ int main(int argc, char** argv)
                         r.statements.isEmpty() ? 0LL : (long long)r.statements.last().rows, qPrintable(r.failure));
     }
 
-    if (!noProcess) compareOffenders(dmCon->SQLConexao, runs, words);
+    if (!noProcess && !processOnly) compareOffenders(dmCon->SQLConexao, runs, words);
 
     // ---- the application process: start-up and memory, offscreen and on a real X display
     struct Platform { QString name; Figures fig; };
@@ -718,6 +741,8 @@ int main(int argc, char** argv)
             platforms << Platform{QStringLiteral("Xvfb"),
                                   measureProcess(self, home.path(), words.fiveThousand, runs,
                                                  platformEnv(QStringLiteral("xcb"), x.display()))};
+        for (const Platform& pl : platforms)
+            for (const QString& part : pl.fig.parts) std::printf("memory (%s) %s\n", qPrintable(pl.name), qPrintable(part));
     }
 
     // ---- goals

@@ -5,6 +5,10 @@
 
 #include <mysql.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QCollator>
 #include <QDate>
 #include <QDateTime>
@@ -805,6 +809,22 @@ const FieldDef* RowSet::fieldDef(const QString& name) const
 
 // ---- opening
 
+namespace {
+
+// A long list leaves the client library's copy of the result (or the rows
+// closed) as free blocks between the rows kept; the C library keeps such
+// pages for itself until told to give them back.
+void releaseFreedPages(size_t rows)
+{
+#if defined(__GLIBC__)
+    if (rows >= 1000) malloc_trim(0);
+#else
+    (void)rows;
+#endif
+}
+
+} // namespace
+
 void RowSet::open()
 {
     if (!d->conn) throw DbError(0, QStringLiteral("Conjunto de registros sem conexão."));
@@ -823,6 +843,7 @@ void RowSet::open()
         d->rows.push_back(Row{d->encodeResult(*rs), Change::None, true});
     }
     rs.reset();
+    releaseFreedPages(d->rows.size());
     if (d->hasCalc())
         for (int id : std::as_const(d->order)) d->calcStored(id);
     d->active = true;
@@ -844,6 +865,7 @@ void RowSet::createLocal()
 void RowSet::close()
 {
     bool was = d->active;
+    const size_t held = d->rows.size();
     d->rows.clear();
     d->rows.shrink_to_fit();
     d->originals.clear();
@@ -858,6 +880,7 @@ void RowSet::close()
     d->cur = -1;
     d->eofFlag = d->bofFlag = true;
     d->setState(RowState::Inactive);
+    releaseFreedPages(held);
     if (was) {
         emit rowsReset();
         emit currentChanged(-1);

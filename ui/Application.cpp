@@ -6,6 +6,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 std::function<void()>& encerramento()
@@ -15,6 +19,17 @@ std::function<void()>& encerramento()
 }
 
 } // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+#if defined(__GLIBC__)
+    // Large blocks (pictures, window buffers) get pages of their own that go
+    // back to the system when freed. Left to itself the C library raises this
+    // limit after the first large block is freed, and the start-up's pictures
+    // would leave megabytes behind in the heap for the whole run.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -2,6 +2,7 @@
 
 #include "db/RowSet.h"
 #include "ui/Dialogs.h"
+#include "ui/StandardIcon.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -11,7 +12,7 @@ namespace BotoesItem {
 
 QPushButton* botao(const char* nome, const QString& texto, QStyle::StandardPixmap icone, QWidget* parent)
 {
-    auto* b = new QPushButton(parent->style()->standardIcon(icone), texto, parent);
+    auto* b = new QPushButton(StandardIcon(icone), texto, parent);
     b->setObjectName(QString::fromLatin1(nome));
     b->setMinimumWidth(88);
     return b;

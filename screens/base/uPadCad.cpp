@@ -2,6 +2,7 @@
 
 #include "core/dCon.h"
 #include "ui/Dialogs.h"
+#include "ui/StandardIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,20 +38,19 @@ TfPadCad::TfPadCad(QWidget* parent) : Form(parent)
     tbCadastro->setMovable(false);
     tbCadastro->setFloatable(false);
 
-    QStyle* st = style();
     const QString cad = QStringLiteral("Cadastro");
-    acNovo = makeAction(QStringLiteral("&Novo"), cad, st->standardIcon(QStyle::SP_FileIcon), &TfPadCad::acNovoExecute);
+    acNovo = makeAction(QStringLiteral("&Novo"), cad, StandardIcon(QStyle::SP_FileIcon), &TfPadCad::acNovoExecute);
     acEditar = makeAction(QStringLiteral("&Editar"), cad, QIcon(QStringLiteral(":/imagens/editar.png")),
                           &TfPadCad::acEditarExecute);
-    acSalvar = makeAction(QStringLiteral("&Salvar"), cad, st->standardIcon(QStyle::SP_DialogSaveButton),
+    acSalvar = makeAction(QStringLiteral("&Salvar"), cad, StandardIcon(QStyle::SP_DialogSaveButton),
                           &TfPadCad::acSalvarExecute);
-    acCancelar = makeAction(QStringLiteral("&Cancelar"), cad, st->standardIcon(QStyle::SP_DialogCancelButton),
+    acCancelar = makeAction(QStringLiteral("&Cancelar"), cad, StandardIcon(QStyle::SP_DialogCancelButton),
                             &TfPadCad::acCancelarExecute);
-    acExcluir = makeAction(QStringLiteral("E&xcluir"), cad, st->standardIcon(QStyle::SP_TrashIcon),
+    acExcluir = makeAction(QStringLiteral("E&xcluir"), cad, StandardIcon(QStyle::SP_TrashIcon),
                            &TfPadCad::acExcluirExecute);
     acImprimir = makeAction(QStringLiteral("&Imprimir"), cad, QIcon(QStringLiteral(":/imagens/imprimir.png")),
                             &TfPadCad::acImprimirExecute);
-    acFechar = makeAction(QStringLiteral("&Fechar"), cad, st->standardIcon(QStyle::SP_DialogCloseButton),
+    acFechar = makeAction(QStringLiteral("&Fechar"), cad, StandardIcon(QStyle::SP_DialogCloseButton),
                           &TfPadCad::acFecharExecute);
     acNovo->setObjectName(QStringLiteral("acNovo"));
     acEditar->setObjectName(QStringLiteral("acEditar"));

@@ -11,6 +11,7 @@
 #include "ui/DbGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/StandardIcon.h"
 #include "ui/ValueLabel.h"
 
 #include <QApplication>
@@ -118,7 +119,7 @@ TfCaiDia::TfCaiDia(QWidget* parent) : Form(parent)
     Label1->setVisible(false);
     SpeedButton1 = new QToolButton(painel);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    SpeedButton1->setIcon(StandardIcon(QStyle::SP_BrowserReload));
     SpeedButton1->setIconSize(QSize(20, 20));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setAccessibleName(QStringLiteral("Atualizar"));

@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FirstScreenful.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/StandardIcon.h"
 
 #include <QHeaderView>
 #include <QAction>
@@ -44,7 +45,7 @@ TfCliente::TfCliente(QWidget* parent) : TfPadCad(parent)
 
     btConfirmar = new QPushButton(QStringLiteral("C&onfirmar"), Panel1);
     btConfirmar->setObjectName(QStringLiteral("btConfirmar"));
-    btConfirmar->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    btConfirmar->setIcon(StandardIcon(QStyle::SP_DialogApplyButton));
     btConfirmar->setMinimumSize(110, 30);
     btConfirmar->setAutoDefault(false);
     btConfirmar->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include "ui/AbreForm.h"
 #include "ui/ScreenRegistry.h"
+#include "ui/StandardIcon.h"
 #include "screens/clinic/PapelFormulario.h"
 #include "screens/clinic/uFicInternamento.h"
 #include "screens/clinic/uPreMedica.h"
@@ -32,7 +33,7 @@ TfForms::TfForms(QWidget* parent) : Form(parent)
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     for (QPushButton* b : {BitBtn1, BitBtn2}) {
         b->setMinimumSize(210, 44);
-        b->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        b->setIcon(StandardIcon(QStyle::SP_FileDialogContentsView));
         b->setAutoDefault(false);
         b->installEventFilter(this);
     }

@@ -295,8 +295,11 @@ void TfLogin::Entrar()
     // 12.
     ini.WriteString(usuarioIni, usuarioIni, salvar ? usuario : QString());
 
-    // 13-16.
+    // 13-16. Hidden for the whole session: its picture and its window-system
+    // resources (a screen-sized buffer) go, and come back if it is shown again.
     hide();
+    m_fundo.release();
+    destroy();
     if (fPrincipal) {
         fPrincipal->setPanelText(1, QStringLiteral("Usuário: ") + dmCon->vNomUser);
         fPrincipal->liberaMenu();

@@ -41,9 +41,12 @@ QString SqlMedicoBase(const QList<int>& servicos)
 
     // The company's addresses are an existence test: joining them would repeat
     // every price once per address and multiply the sums. A free slot counts
-    // at any address of the partner, as the slot chooser offers it; the test
-    // stops at the first future slot that no live voucher of the
-    // physician holds, instead of counting the holders of every future slot.
+    // at any address of the partner, as the slot chooser offers it: a future
+    // slot that no live voucher of the physician holds. The slots are walked
+    // from the newest back (the slot index in reverse) and the walk stops at
+    // the first one that is free or already past, so it reads the future
+    // slots at most, never the years of past ones; it found a free future
+    // slot when the slot it stopped at is not past.
     return QStringLiteral(
                "SELECT pa.id as parceiro, sum(ps.valor) as valor, sum(ps.comissao) as comissao, case ps.medico "
                "when 0 then pa.nome else concat(pa.nome,' - ',pm.nome) end as nome, ps.medico, ")
@@ -51,10 +54,11 @@ QString SqlMedicoBase(const QList<int>& servicos)
         + QStringLiteral(
               " as total, (select at.dthcadastro from atendimento at where at.parceiro = pa.id and at.status <> 3 "
               "order by at.dthcadastro desc limit 1) as ultatendimento, ps.servico, pa.fatendimento, pa.telefone, "
-              "case when exists (select 1 from agenda age where age.parceiro = pa.id and age.medico = ps.medico "
-              "and age.dthinicial >= current_timestamp and age.status = '1' and not exists (select 1 from iatendimento iat join atendimento t on t.id = "
-              "iat.atendimento and t.empresa = iat.empresa and t.empatendimento = iat.empatendimento where "
-              "iat.agenda = age.id and iat.parceiro = age.parceiro and iat.medico = ps.medico and t.status <> 3)) "
+              "case when (select age.dthinicial from agenda age where age.parceiro = pa.id and age.medico = ps.medico "
+              "and (age.dthinicial < current_timestamp or (age.status = '1' and not exists (select 1 from iatendimento "
+              "iat join atendimento t on t.id = iat.atendimento and t.empresa = iat.empresa and t.empatendimento = "
+              "iat.empatendimento where iat.agenda = age.id and iat.parceiro = age.parceiro and iat.medico = ps.medico "
+              "and t.status <> 3))) order by age.dthinicial desc limit 1) >= current_timestamp "
               "then 'SIM' else 'NÃO' end as agdisponivel, ")
         + extra
         + QStringLiteral(

@@ -89,6 +89,35 @@ private slots:
                          QDateTime(QDate(2026, 1, 1), QTime(10, 0)));
     }
 
+    // "Agenda?" of ALFA, whose fixture slot (tomorrow) is held by a live
+    // voucher, with one more slot of its own: only a free slot still to come
+    // counts, wherever it stands among the held and past ones.
+    void horarioLivre_data()
+    {
+        QTest::addColumn<QString>("quando");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("livre antes do ocupado") << "NOW() + INTERVAL 2 HOUR" << 1 << "SIM";
+        QTest::newRow("livre depois do ocupado") << "NOW() + INTERVAL 3 DAY" << 1 << "SIM";
+        QTest::newRow("livre, mas passado") << "NOW() - INTERVAL 1 HOUR" << 1 << "NÃO";
+        QTest::newRow("inativo") << "NOW() + INTERVAL 3 DAY" << 0 << "NÃO";
+        QTest::newRow("sem hora") << "NULL" << 1 << "NÃO";
+    }
+    void horarioLivre()
+    {
+        QFETCH(QString, quando);
+        QFETCH(int, status);
+        QFETCH(QString, esperado);
+        conn->exec(QStringLiteral("INSERT INTO agenda (id, parceiro, medico, medico2, dthinicial, endereco, status) "
+                                  "VALUES (601, 1, 0, 0, %1, 1, %2)").arg(quando).arg(status));
+        db::RowSet rs(conn.get());
+        Orcamento::PreparaMedicos(rs, {12}, 1);
+        rs.open();
+        conn->exec(QStringLiteral("DELETE FROM agenda WHERE id = 601"));
+        QVERIFY(rs.locate(QStringLiteral("nome"), QStringLiteral("CLINICA ALFA")));
+        QCOMPARE(rs.asString(QStringLiteral("agdisponivel")), esperado);
+    }
+
     // Every line the partner physician offers becomes an item at that
     // physician's price, on the chosen slot; the others are left out.
     void itens_data()
