@@ -410,7 +410,8 @@ std::optional<GoalLine> windowGoal(const QString& name, scale::Goal goal, double
 int growth(const QString& self, double base, int runs, const QString& workDir)
 {
     const double fractions[3] = {0.1, 0.5, 1.0};
-    struct Stmt { QString sql; double ms[3] = {-1, -1, -1}; qint64 rows[3] = {0, 0, 0}; };
+    // rows: returned; answer: what the time is held to (the rows summed where the action sums).
+    struct Stmt { QString sql; double ms[3] = {-1, -1, -1}; qint64 rows[3] = {0, 0, 0}, answer[3] = {0, 0, 0}; };
     struct Act { int goal = 0; double measured[3] = {-1, -1, -1}, window[3] = {-1, -1, -1}; QString failure; };
     QStringList stmtOrder, actOrder;
     QHash<QString, Stmt> stmts;
@@ -440,6 +441,7 @@ int growth(const QString& self, double base, int runs, const QString& workDir)
                 s.sql = w.value(6);
                 s.ms[k] = w.value(4).toDouble();
                 s.rows[k] = w.value(5).toLongLong();
+                s.answer[k] = std::max(s.rows[k], w.value(7).toLongLong());
             } else if (w.value(1) == QLatin1String("action")) {
                 if (!acts.contains(w.value(2))) actOrder << w.value(2);
                 Act& x = acts[w.value(2)];
@@ -456,18 +458,21 @@ int growth(const QString& self, double base, int runs, const QString& workDir)
         }
     }
     std::printf("\ngrowth of every statement from %g to %g of the data (time and rows at %g / %g / %g; "
-                "FASTER: time grows over three times as fast as the rows returned, by more than 2 ms)\n",
+                "FASTER: time grows over three times as fast as the rows returned, or summed where the action sums, by more "
+                "than 2 ms)\n",
                 base * 0.1, base, base * 0.1, base * 0.5, base);
     int flagged = 0;
     for (const QString& key : stmtOrder) {
         const Stmt& s = stmts[key];
         const double tg = s.ms[2] / std::max(s.ms[0], 0.05);
-        const double rg = double(std::max<qint64>(s.rows[2], 1)) / double(std::max<qint64>(s.rows[0], 1));
+        const double rg = double(std::max<qint64>(s.answer[2], 1)) / double(std::max<qint64>(s.answer[0], 1));
         const bool faster = s.ms[0] >= 0 && s.ms[2] >= 0 && tg > 3 * std::max(rg, 1.0) && s.ms[2] - s.ms[0] > 2.0;
         flagged += faster;
-        std::printf("%-58s %8.2f %8.2f %8.2f ms  %7lld %7lld %7lld rows  time x%-6.1f rows x%-6.1f %s %s\n",
-                    qPrintable(key.left(58)), s.ms[0], s.ms[1], s.ms[2], (long long)s.rows[0], (long long)s.rows[1],
-                    (long long)s.rows[2], tg, rg, faster ? "FASTER" : "      ", qPrintable(s.sql.left(60)));
+        const bool sums = s.answer[2] > s.rows[2];
+        std::printf("%-58s %8.2f %8.2f %8.2f ms  %7lld %7lld %7lld rows %s time x%-6.1f rows x%-6.1f %s %s\n",
+                    qPrintable(key.left(58)), s.ms[0], s.ms[1], s.ms[2], (long long)s.answer[0], (long long)s.answer[1],
+                    (long long)s.answer[2], sums ? "summed  " : "returned", tg, rg, faster ? "FASTER" : "      ",
+                    qPrintable(s.sql.left(60)));
     }
     std::printf("%d statements grow faster than their answer\n\n", flagged);
 
@@ -708,8 +713,9 @@ int main(int argc, char** argv)
                         (long long)s.rows, floorMs > 0 ? s.ms / floorMs : 0.0, qPrintable(oneLine(s.sql)),
                         s.ok ? "" : qPrintable(QStringLiteral("  [error: ") + s.error + ']'));
             if (figures)
-                std::printf("figure\tstatement\t%s/%s\t%d\t%.3f\t%lld\t%s\n", qPrintable(r.screen), qPrintable(r.action), i,
-                            s.ms, (long long)s.rows, qPrintable(oneLine(s.sql).left(90)));
+                std::printf("figure\tstatement\t%s/%s\t%d\t%.3f\t%lld\t%s\t%lld\n", qPrintable(r.screen),
+                            qPrintable(r.action), i, s.ms, (long long)s.rows, qPrintable(oneLine(s.sql).left(90)),
+                            (long long)r.summedRows);
         }
     }
     // What the clerk sees: key press to the windows painted, beside the statements.

@@ -325,7 +325,16 @@ std::vector<Step> steps(const SearchWords& w)
                      (*abrirOrc)->show();
                  }});
 
-    t.push_back({"fCaiDia", "abertura", Goal::Each20, {}, [] { reopen(fCaiDia); }});
+    // The day's summary sums the open period's vouchers and cash entries.
+    t.push_back({"fCaiDia", "abertura", Goal::Each20, {}, [] { reopen(fCaiDia); }, [] {
+                     return dmCon->SQLConexao
+                         .scalar(QStringLiteral("select count(*) from atendimento a join caixas c on a.empresa = "
+                                                "c.empresa and a.usucad = c.usuario and a.dthcadastro >= c.dthabertura "
+                                                "where c.status = 0 and c.empresa = %1 and c.usuario = %2")
+                                     .arg(dmCon->vEmpUser)
+                                     .arg(dmCon->vIdUser))
+                         .toLongLong();
+                 }});
     // Opening a period for another user of the company: the two inserts.
     t.push_back({"fCaiAbr", "abertura do caixa", Goal::Each20,
                  [] {
@@ -404,6 +413,7 @@ QList<ActionResult> measure(db::Connection& conn, const std::vector<Step>& table
             s.ms = size_t(i) < times.size() ? median(times[size_t(i)]) : last[i].ms;
             res.statements << s;
         }
+        if (st.summed) res.summedRows = st.summed();
         res.windowMs = median(window);
         res.completeMs = median(complete);
         out << res;

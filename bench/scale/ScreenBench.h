@@ -29,6 +29,10 @@ struct Step {
     Goal goal = Goal::None;
     std::function<void()> prepare;    // not measured: fills fields, resets state (may be empty)
     std::function<void()> run;        // measured: what the clerk's key press does
+    // For an action whose statements sum rows (a period's takings): how many
+    // rows they sum. The growth check holds their time to that, not to the
+    // few rows of the sums (may be empty).
+    std::function<qint64()> summed = {};
 };
 
 // Words the searches use, chosen from the data at hand.
@@ -68,6 +72,7 @@ struct ActionResult {
     QString failure;        // what went wrong while driving, if anything
     double windowMs = 0;    // key press to the window painted with its first rows (median), statements included
     double completeMs = 0;  // key press to the window painted after the work it left for later
+    qint64 summedRows = -1; // Step::summed after the runs (-1: none)
     double total() const;
     double slowest() const;
     // The figure the goal is judged on: the slowest statement for Each20, else the total.
