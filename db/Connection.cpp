@@ -629,18 +629,17 @@ void Connection::drainResults()
     }
 }
 
-std::unique_ptr<ResultSet> Connection::execBatch(const QStringList& sqls)
+std::vector<std::unique_ptr<ResultSet>> Connection::execBatch(const QStringList& sqls)
 {
     if (!m_inTransaction) throw DbError(0, QStringLiteral("Comandos em lote exigem uma transação aberta."));
-    MYSQL_RES* last = nullptr;
+    std::vector<std::unique_ptr<ResultSet>> out;
     if (!joinsStatements() || sqls.size() < 2) {
-        for (int i = 0; i < sqls.size(); ++i) {
-            quint64 affected = 0;
-            if (last) mysql_free_result(last);
-            last = nullptr;
-            send(sqls[i], i + 1 == sqls.size(), &last, &affected);
+        for (const QString& sql : sqls) {
+            MYSQL_RES* r = nullptr;
+            send(sql, true, &r, nullptr);
+            out.push_back(std::make_unique<ResultSet>(r));
         }
-        return std::make_unique<ResultSet>(last);
+        return out;
     }
     for (const QString& sql : sqls)
         if (hasSecondStatement(sql, !noBackslashEscapes()))
@@ -668,8 +667,7 @@ std::unique_ptr<ResultSet> Connection::execBatch(const QStringList& sqls)
                     MYSQL_RES* r = mysql_store_result(m_mysql);
                     if (!r && mysql_field_count(m_mysql) != 0) fail(sqls[i]);
                     m_affected = mysql_affected_rows(m_mysql);
-                    if (i + 1 == sqls.size()) last = r;
-                    else if (r) mysql_free_result(r);
+                    out.push_back(std::make_unique<ResultSet>(r));
                     ev.ok = true;
                 } catch (const DbError& e) {
                     ev.errorCode = e.code();
@@ -685,7 +683,7 @@ std::unique_ptr<ResultSet> Connection::execBatch(const QStringList& sqls)
         if (sent) drainResults();
         throw;
     }
-    return std::make_unique<ResultSet>(last);
+    return out;
 }
 
 int Connection::execMany(const QStringList& sqls, std::optional<DbError>* refused)

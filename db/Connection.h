@@ -141,9 +141,9 @@ public:
     // Runs statements of the open transaction in one exchange (one by one on a
     // connection without MultiStatements): each passes the hook and the
     // observer as if sent alone, in order. A refused statement throws its
-    // DbError; nothing after it ran. Returns the rows of the last statement
-    // (no columns when it returns none).
-    std::unique_ptr<ResultSet> execBatch(const QStringList& sqls);
+    // DbError; nothing after it ran. Returns each statement's rows, in order
+    // (no columns for a statement that returns none).
+    std::vector<std::unique_ptr<ResultSet>> execBatch(const QStringList& sqls);
 
     void begin();
     void commit();

@@ -134,50 +134,56 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
     // them (changed and put back: on a cluster the lock holds on this server
     // only, and the write makes two servers booking the same slot conflict
     // when the second commits, so it is redone), then checked again: whoever
-    // held them before us has committed or rolled back.
-    // What the unit reads, in the same exchange: the slots' check, the cash
+    // held them before us has committed or rolled back. In the same
+    // exchange, what the unit reads: the slots' check, the cash
     // period, the server's time, the next ids, whether the voucher's first
-    // barcode is free and the plans' instalments.
+    // barcode is free and the plans' instalments; and the order and the
+    // clinic case the voucher completes, locked.
     QList<int> planos;
     for (const Pagamento::Linha& linha : p.pagamentos) planos << linha.plano;
+    QStringList leituras{SqlMarcaAgenda(p.itens), SqlMarcaAgenda(p.itens),
+                         SqlLeituraEmissao(p.empresa, p.usuario, p.itens, planos)};
+    if (p.pedido != 0)
+        leituras << QStringLiteral("select status from pedido where id = ") + Q(p.pedido)
+                        + QStringLiteral(" and empresa = 1 and emppedido = ") + Q(p.empresa)
+                        + QStringLiteral(" for Update");
+    if (p.cliTip == 1 || p.cliTip == 2)
+        leituras << QStringLiteral("select codbarras from ") + tabelaCaso(p) + QStringLiteral(" where id = ")
+                        + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp) + QStringLiteral(" for Update");
+    const auto lido = conn.execBatch(leituras);
+
     Emitida e;
     int proximoFluxo = 0, proximoReceber = 0;
     QMap<int, QList<std::pair<int, int>>> parcelasDoPlano;    // instalment row id, days
     bool caixaAberto = false, codigoLivre = false;
     {
-        auto rs = conn.execBatch({SqlMarcaAgenda(p.itens), SqlMarcaAgenda(p.itens),
-                                  SqlLeituraEmissao(p.empresa, p.usuario, p.itens, planos)});
-        rs->next();     // one row
-        if (rs->value(0).toLongLong() > 0) throw Parada{Recusa{MsgHorario, Campo::Itens}};
-        caixaAberto = !rs->isNull(1);
-        e.caixa = rs->value(1).toInt();
-        e.dthcadastro = rs->value(2).toDateTime();
-        e.id = rs->value(3).toInt();
-        proximoFluxo = rs->value(4).toInt();
-        proximoReceber = rs->value(5).toInt();
-        codigoLivre = rs->value(6).toLongLong() == 0;
-        const QStringList parcelas = rs->value(7).toString().split(QChar(','), Qt::SkipEmptyParts);
+        db::ResultSet& rs = *lido[2];
+        rs.next();     // one row
+        if (rs.value(0).toLongLong() > 0) throw Parada{Recusa{MsgHorario, Campo::Itens}};
+        caixaAberto = !rs.isNull(1);
+        e.caixa = rs.value(1).toInt();
+        e.dthcadastro = rs.value(2).toDateTime();
+        e.id = rs.value(3).toInt();
+        proximoFluxo = rs.value(4).toInt();
+        proximoReceber = rs.value(5).toInt();
+        codigoLivre = rs.value(6).toLongLong() == 0;
+        const QStringList parcelas = rs.value(7).toString().split(QChar(','), Qt::SkipEmptyParts);
         for (const QString& parcela : parcelas) {
             const QStringList v = parcela.split(QChar(' '));    // plano id intervalo
             if (v.size() == 3) parcelasDoPlano[v[0].toInt()].append({v[1].toInt(), v[2].toInt()});
         }
     }
-
+    size_t proximo = 3;
     // The order may have been finalized by another station since it was opened.
     if (p.pedido != 0) {
-        auto rs = conn.select(QStringLiteral("select status from pedido where id = ") + Q(p.pedido)
-                              + QStringLiteral(" and empresa = 1 and emppedido = ") + Q(p.empresa)
-                              + QStringLiteral(" for Update"));
-        if (rs->next() && rs->value(0).toInt() == 1) throw Parada{Recusa{MsgPedidoFinalizado, Campo::Nenhum}};
+        db::ResultSet& rs = *lido[proximo++];
+        if (rs.next() && rs.value(0).toInt() == 1) throw Parada{Recusa{MsgPedidoFinalizado, Campo::Nenhum}};
     }
-
     // A clinic case is billed once: a voucher completed for it meanwhile (the
     // same case generated twice, or at another station) leaves this one unissued.
     if (p.cliTip == 1 || p.cliTip == 2) {
-        auto rs = conn.select(QStringLiteral("select codbarras from ") + tabelaCaso(p) + QStringLiteral(" where id = ")
-                              + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp)
-                              + QStringLiteral(" for Update"));
-        if (rs->next() && !rs->value(0).toString().trimmed().isEmpty())
+        db::ResultSet& rs = *lido[proximo++];
+        if (rs.next() && !rs.value(0).toString().trimmed().isEmpty())
             throw Parada{Recusa{MsgCasoFaturado, Campo::Nenhum}};
     }
 

@@ -429,8 +429,10 @@ private slots:
         c->setObserver([&](const StatementEvent& e) { events << e; });
         Transaction tr(*c);
         try {
-            auto rs = c->execBatch(sqls);
+            const auto results = c->execBatch(sqls);
             QCOMPARE(refusedAt, -1);
+            QCOMPARE(int(results.size()), sqls.size());
+            auto& rs = results.back();
             QCOMPARE(rs->next() ? rs->value(0).toString() : QString(), lastRows);
         } catch (const DbError& e) {
             QVERIFY2(refusedAt >= 0, qPrintable(e.message()));

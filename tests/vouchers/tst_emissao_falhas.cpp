@@ -99,9 +99,9 @@ private slots:
         qInfo("%s", qPrintable(rep.summary()));
         QVERIFY2(rep.ok(), qPrintable(rep.summary()));
         // The exchanges: the turn with the transaction's start; the slot marks
-        // with the reads; the order's and the case's locks; the eight writes;
-        // the journal rows with COMMIT.
-        QVERIFY(rep.commands >= 5);
+        // with the reads and the order's and the case's locks; the eight
+        // writes; the journal rows with COMMIT (on a cluster node, one by one).
+        QVERIFY(rep.commands >= 4);
         QVERIFY(rep.landed > 0);
         QVERIFY(rep.notLanded > 0);
     }
