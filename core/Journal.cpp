@@ -124,24 +124,23 @@ void Journal::writeRows(db::Connection& conn, const QStringList& texts, bool las
 
 void Journal::transactionBegun(db::Connection& conn)
 {
-    Busy busy(m_busy);
     m_nextId = 0;
-    try {
-        // The turn is the lock on the turn row: the server gives it back with
-        // the transaction, whatever becomes of the station afterwards. The
-        // journal's next id comes with it, read once the turn is had (should
-        // it be taken meanwhile all the same, the key clash tells).
-        auto rs = conn.select(QStringLiteral("set statement innodb_lock_wait_timeout = ") + QString::number(TurnWaitSeconds)
-                              + QStringLiteral(" for select id, (select coalesce(max(id),0)+1 from logsync where "
-                                               "origem = '-1') as proximo from logsync_turno where id = 1 for update"));
-        if (rs->next()) {
-            m_nextId = rs->value(1).toInt();
-            conn.onTransactionEnd([this](bool) { m_nextId = 0; });
-        }
-    } catch (const db::DbError&) {
-        // Waited too long, or no turn table in this database: the id
-        // retries still keep the journal right (so they do without its row).
-    }
+    // The turn is the lock on the turn row: the server gives it back with
+    // the transaction, whatever becomes of the station afterwards. The
+    // journal's next id comes with it, read once the turn is had (should it
+    // be taken meanwhile all the same, the key clash tells). It goes to the
+    // server with the transaction's first statements.
+    conn.readWithNext(QStringLiteral("set statement innodb_lock_wait_timeout = ") + QString::number(TurnWaitSeconds)
+                          + QStringLiteral(" for select id, (select coalesce(max(id),0)+1 from logsync where "
+                                           "origem = '-1') as proximo from logsync_turno where id = 1 for update"),
+                      [this, &conn](db::ResultSet* rs, const db::DbError*) {
+                          // Refused (waited too long, or no turn table in this
+                          // database): the id retries still keep the journal right.
+                          if (rs && rs->next()) {
+                              m_nextId = rs->value(1).toInt();
+                              conn.onTransactionEnd([this](bool) { m_nextId = 0; });
+                          }
+                      });
 }
 
 void Journal::around(db::Connection& conn, const QString& sql, const std::function<void()>& send)

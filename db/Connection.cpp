@@ -293,6 +293,7 @@ void Connection::close()
         m_landingChecks.clear();
         m_commitWork.clear();
         m_withCommit.clear();
+        m_withNext.clear();
         m_beginPending = false;
         endTransaction(false);
     }
@@ -311,6 +312,7 @@ void Connection::markLost()
         m_landingChecks.clear();
         m_commitWork.clear();
         m_withCommit.clear();
+        m_withNext.clear();
         m_beginPending = false;
         endTransaction(false);
     }
@@ -358,15 +360,9 @@ void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint6
         ev.sql = sql;
         ev.inTransaction = m_inTransaction;
         try {
-            if (m_beginPending) {
-                // START TRANSACTION and the statement in one exchange.
-                m_beginPending = false;
-                sendRaw("START TRANSACTION;\n" + sql.toUtf8());
-                const int next = mysql_next_result(m_mysql);
-                if (next != 0) fail(sql);
-            } else {
-                sendRaw(sql.toUtf8());
-            }
+            // With what waits for the transaction's first exchange, if anything.
+            const QByteArray text = sql.toUtf8();
+            while (!sendAfterPending(text, sql)) {}
             MYSQL_RES* r = mysql_store_result(m_mysql);
             if (!r && mysql_field_count(m_mysql) != 0) fail(sql);
             m_affected = mysql_affected_rows(m_mysql);
@@ -420,6 +416,7 @@ void Connection::begin()
     m_landingChecks.clear();
     m_commitWork.clear();
     m_withCommit.clear();
+    m_withNext.clear();
     if (m_hook) {
         m_hook->transactionBegun(*this);
         // The hook's own statements may have found the connection gone.
@@ -450,6 +447,7 @@ void Connection::commit()
     if (m_beginPending && m_withCommit.empty()) {
         // Nothing of the transaction reached the server.
         m_beginPending = false;
+        m_withNext.clear();
         endTransaction(true);
         return;
     }
@@ -463,16 +461,11 @@ void Connection::commit()
 void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& checks)
 {
     for (;;) {
-        QList<QByteArray> parts;
-        int first = 0;                       // results before the kept statements
-        if (m_beginPending) {
-            parts << "START TRANSACTION";
-            first = 1;
-        }
+        QList<QByteArray> parts;             // the kept statements, then COMMIT
         for (const WithCommit& w : m_withCommit) parts << joinable(w.sql);
         parts << "COMMIT";
-        m_beginPending = false;
         const bool joined = joinsStatements();
+        bool again = false;                  // a read sent before them was refused: send them again
         const QByteArray text = parts.join("\n;\n");
         const int count = int(parts.size());
         int refusedAt = -1;
@@ -480,18 +473,22 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
         try {
             if (!m_mysql) fail(QStringLiteral("COMMIT"));
             for (int i = 0; i < count; ++i) {
-                bool failed;
-                if (i == 0 || !joined) {
-                    const QByteArray& sent = joined ? text : parts[i];
-                    ++m_exchanges;
-                    failed = mysql_real_query(m_mysql, sent.constData(), sent.size()) != 0;
-                } else {
-                    failed = mysql_next_result(m_mysql) != 0;
+                const bool isKept = i < int(m_withCommit.size());
+                const QString what = isKept ? m_withCommit[size_t(i)].sql : QStringLiteral("COMMIT");
+                bool failed = false;
+                try {
+                    if (i == 0 || !joined) {
+                        if (!sendAfterPending(joined ? text : parts[i], what)) {
+                            again = true;
+                            break;
+                        }
+                    } else if (mysql_next_result(m_mysql) != 0) {
+                        fail(what);
+                    }
+                } catch (const DbError& e) {
+                    if (e.isConnectionLost()) throw;
+                    failed = true;
                 }
-                const int kept = i - first;
-                const bool isKept = kept >= 0 && kept < int(m_withCommit.size());
-                const QString what = isKept ? m_withCommit[size_t(kept)].sql
-                                            : QLatin1String(i < first ? "START TRANSACTION" : "COMMIT");
                 if (failed) {
                     DbError e(mysql_errno(m_mysql), QString::fromUtf8(mysql_error(m_mysql)), what);
                     if (e.isConnectionLost()) {
@@ -505,7 +502,7 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
                         endTransaction(false);
                         throw e;
                     }
-                    refusedAt = kept;
+                    refusedAt = i;
                     refusal = e;
                     break;
                 }
@@ -520,6 +517,7 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
             endTransaction(true);
             return;
         }
+        if (again) continue;
         if (refusedAt < 0) {
             m_withCommit.clear();
             endTransaction(true);
@@ -566,6 +564,7 @@ void Connection::rollback()
     m_landingChecks.clear();
     m_commitWork.clear();
     m_withCommit.clear();
+    m_withNext.clear();
     if (m_beginPending) m_beginPending = false;     // nothing reached the server
     else if (m_mysql) {
         ++m_exchanges;
@@ -614,11 +613,74 @@ bool Connection::joinsStatements() const
     return multiStatements() && !m_cluster;
 }
 
-void Connection::sendBeginIfPending()
+void Connection::sendPending()
 {
-    if (!m_beginPending) return;
+    while (m_beginPending || !m_withNext.empty())
+        if (sendAfterPending({}, {})) return;
+}
+
+void Connection::readWithNext(const QString& sql, std::function<void(ResultSet*, const DbError*)> fn)
+{
+    if (m_inTransaction && m_beginPending) {
+        m_withNext.push_back(WithNext{sql, std::move(fn)});
+        return;
+    }
+    // Nothing to join it to: sent now, past the hook.
+    StatementHook* hook = m_hook;
+    m_hook = nullptr;
+    std::unique_ptr<ResultSet> rs;
+    try {
+        rs = select(sql);
+    } catch (const DbError& e) {
+        m_hook = hook;
+        fn(nullptr, &e);
+        return;
+    }
+    m_hook = hook;
+    fn(rs.get(), nullptr);
+}
+
+bool Connection::sendAfterPending(const QByteArray& own, const QString& ownFirst)
+{
+    if (!m_mysql) fail(ownFirst);
+    const bool begin = m_beginPending;
+    std::vector<WithNext> reads;
+    reads.swap(m_withNext);
+    QByteArray text;
+    if (begin) text = "START TRANSACTION;\n";
+    for (const WithNext& r : reads) text += joinable(r.sql) + "\n;\n";
+    text += own;
     m_beginPending = false;
-    sendRaw("START TRANSACTION");
+    ++m_exchanges;
+    bool failed = mysql_real_query(m_mysql, text.constData(), text.size()) != 0;
+    if (begin) {
+        if (failed) fail(QStringLiteral("START TRANSACTION"));
+        if (reads.empty() && own.isEmpty()) return true;
+        failed = mysql_next_result(m_mysql) != 0;
+    }
+    for (size_t k = 0; k < reads.size(); ++k) {
+        if (failed) {
+            DbError e(mysql_errno(m_mysql), QString::fromUtf8(mysql_error(m_mysql)), reads[k].sql);
+            if (e.isConnectionLost()) {
+                markLost();
+                throw e;
+            }
+            if (m_observer) m_observer(StatementEvent{reads[k].sql, false, true, e.code()});
+            // The server ran nothing after it: the later reads wait for the next exchange.
+            m_withNext.assign(reads.begin() + qsizetype(k) + 1, reads.end());
+            reads[k].fn(nullptr, &e);
+            if (e.isDeadlock()) throw e;     // the server ended the transaction
+            return false;
+        }
+        MYSQL_RES* r = mysql_store_result(m_mysql);
+        if (!r && mysql_field_count(m_mysql) != 0) fail(reads[k].sql);
+        if (m_observer) m_observer(StatementEvent{reads[k].sql, true, true, 0});
+        ResultSet rows(r);
+        reads[k].fn(&rows, nullptr);
+        if (k + 1 < reads.size() || !own.isEmpty()) failed = mysql_next_result(m_mysql) != 0;
+    }
+    if (failed) fail(ownFirst);
+    return true;
 }
 
 void Connection::drainResults()
@@ -645,9 +707,7 @@ std::vector<std::unique_ptr<ResultSet>> Connection::execBatch(const QStringList&
         if (hasSecondStatement(sql, !noBackslashEscapes()))
             throw DbError(0, QStringLiteral("O comando enviado contém mais de um comando SQL."), sql);
     QByteArray text;
-    if (m_beginPending) text = "START TRANSACTION;\n";
     for (int i = 0; i < sqls.size(); ++i) text += joinable(sqls[i]) + (i + 1 < sqls.size() ? "\n;\n" : "");
-    const bool withBegin = m_beginPending;
     bool sent = false;
     try {
         for (int i = 0; i < sqls.size(); ++i) {
@@ -658,9 +718,7 @@ std::vector<std::unique_ptr<ResultSet>> Connection::execBatch(const QStringList&
                 try {
                     if (!sent) {
                         sent = true;
-                        m_beginPending = false;
-                        sendRaw(text);
-                        if (withBegin && mysql_next_result(m_mysql) != 0) fail(sqls[i]);
+                        while (!sendAfterPending(text, sqls[i])) {}
                     } else if (mysql_next_result(m_mysql) != 0) {
                         fail(sqls[i]);
                     }
@@ -704,7 +762,7 @@ int Connection::execMany(const QStringList& sqls, std::optional<DbError>* refuse
     }
     if (sqls.isEmpty()) return 0;
     reopenIfLost();
-    sendBeginIfPending();
+    sendPending();
     QByteArray text;
     for (const QString& sql : sqls) text += joinable(sql) + ";\n";
     if (!m_mysql) fail(sqls.first());

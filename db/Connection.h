@@ -75,7 +75,8 @@ class StatementHook {
 public:
     virtual ~StatementHook() = default;
     virtual void around(Connection& conn, const QString& sql, const std::function<void()>& send) = 0;
-    // Called right after a transaction began on the connection. Must not throw.
+    // Called right after a transaction began on the connection (typically to
+    // keep a read for its first exchange: Connection::readWithNext). Must not throw.
     virtual void transactionBegun(Connection&) {}
 };
 
@@ -174,6 +175,13 @@ public:
     // instead, or throws to roll the transaction back. Statements so kept
     // are sent in the order given.
     void sendWithCommit(const QString& sql, std::function<QString(const DbError&)> onRefused);
+    // For a hook at the start of a transaction: the read sql goes to the
+    // server with the transaction's first exchange, before its statements,
+    // without the hook (the observer sees it). fn gets its rows, or the
+    // server's refusal; the transaction's own statements are then sent again
+    // without it (a deadlock, which ends the transaction, is thrown after fn).
+    // Where nothing waits to be sent, it is sent at once.
+    void readWithNext(const QString& sql, std::function<void(ResultSet*, const DbError*)> fn);
 
     // The hook sees every statement of exec()/select(); none by default.
     void setHook(StatementHook* hook) { m_hook = hook; }
@@ -193,7 +201,13 @@ private:
     bool joinsStatements() const;      // several statements of a transaction in one exchange
     void send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected);
     void sendRaw(const QByteArray& sql);
-    void sendBeginIfPending();
+    // Sends own (statements joined) after what waits for the transaction's
+    // first exchange (START TRANSACTION, the reads kept by readWithNext), in
+    // one exchange, and reads the waiting statements' results: own's first
+    // result is then ready (its refusal thrown). False when a kept read was
+    // refused: nothing of own ran.
+    bool sendAfterPending(const QByteArray& own, const QString& ownFirst);
+    void sendPending();
     void finishCommit(std::vector<std::function<bool(Connection&)>>& checks);
     void drainResults();
     [[noreturn]] void fail(const QString& sql);
@@ -222,6 +236,11 @@ private:
         std::function<QString(const DbError&)> onRefused;
     };
     std::vector<WithCommit> m_withCommit;
+    struct WithNext {
+        QString sql;
+        std::function<void(ResultSet*, const DbError*)> fn;
+    };
+    std::vector<WithNext> m_withNext;
 };
 
 } // namespace db

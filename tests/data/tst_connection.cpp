@@ -392,6 +392,49 @@ private slots:
         QCOMPARE(rows(*conn, "id = 5"), 0);
     }
 
+    // A read kept for the transaction's first exchange goes before its
+    // first statement, in the same exchange; refused, it is told so and the
+    // statement still runs; a transaction that sends nothing never sends it.
+    void readWithTheFirstExchange_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<bool>("sendsStatement");
+        QTest::addColumn<QString>("heard");
+        QTest::addColumn<int>("exchanges");     // one server; a cluster node sends the read at once
+        QTest::newRow("read, then the insert") << "SELECT COUNT(*) FROM t" << true << "rows 0" << 2;
+        QTest::newRow("refused read") << "SELECT * FROM nada" << true << "error 1146" << 3;
+        QTest::newRow("nothing sent") << "SELECT COUNT(*) FROM t" << false << "" << 0;
+    }
+
+    void readWithTheFirstExchange()
+    {
+        QFETCH(QString, read);
+        QFETCH(bool, sendsStatement);
+        QFETCH(QString, heard);
+        QFETCH(int, exchanges);
+        const bool joined = TestDb::nodes().isEmpty();
+        FaultProxy proxy(*tdb);
+        auto c = proxy.connect();
+        proxy.resetCount();
+        QString told;
+        {
+            Transaction tr(*c);
+            c->readWithNext(read, [&](ResultSet* rs, const DbError* e) {
+                if (rs && rs->next()) told = "rows " + rs->value(0).toString();
+                if (e) told = "error " + QString::number(e->code());
+            });
+            if (sendsStatement) c->exec("INSERT INTO t (id, empresa) VALUES (1, 1)");
+            tr.commit();
+        }
+        if (joined) {
+            QCOMPARE(told, heard);
+            QCOMPARE(proxy.commands(), exchanges);
+        } else {
+            QVERIFY(!told.isEmpty());
+        }
+        QCOMPARE(rows(*conn), sendsStatement ? 1 : 0);
+    }
+
     // A batch passes the hook and the observer statement by statement, in
     // order, returns the last statement's rows, and stops at a refused one.
     void batch_data()

@@ -98,10 +98,10 @@ private slots:
         const FaultReport rep = cutAtEveryCommand(*tdb, proxy, u);
         qInfo("%s", qPrintable(rep.summary()));
         QVERIFY2(rep.ok(), qPrintable(rep.summary()));
-        // The exchanges: the turn with the transaction's start; the slot marks
-        // with the reads and the order's and the case's locks; the eight
-        // writes; the journal rows with COMMIT (on a cluster node, one by one).
-        QVERIFY(rep.commands >= 4);
+        // The exchanges: the transaction's start, the turn, the slot marks, the
+        // reads and the order's and the case's locks; the eight writes; the
+        // journal rows with COMMIT (on a cluster node, one by one).
+        QVERIFY(rep.commands >= 3);
         QVERIFY(rep.landed > 0);
         QVERIFY(rep.notLanded > 0);
     }
