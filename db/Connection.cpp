@@ -418,7 +418,12 @@ void Connection::begin()
     m_withCommit.clear();
     m_withNext.clear();
     if (m_hook) {
-        m_hook->transactionBegun(*this);
+        try {
+            m_hook->transactionBegun(*this);
+        } catch (...) {
+            rollback();
+            throw;
+        }
         // The hook's own statements may have found the connection gone.
         if (!m_inTransaction)
             throw DbError(2013, QStringLiteral("A conexão com o servidor foi perdida."), QStringLiteral("START TRANSACTION"));
@@ -634,6 +639,7 @@ void Connection::readWithNext(const QString& sql, std::function<void(ResultSet*,
     } catch (const DbError& e) {
         m_hook = hook;
         fn(nullptr, &e);
+        if (e.isDeadlock() && m_inTransaction) throw;     // the server ended the transaction
         return;
     }
     m_hook = hook;

@@ -76,7 +76,8 @@ public:
     virtual ~StatementHook() = default;
     virtual void around(Connection& conn, const QString& sql, const std::function<void()>& send) = 0;
     // Called right after a transaction began on the connection (typically to
-    // keep a read for its first exchange: Connection::readWithNext). Must not throw.
+    // keep a read for its first exchange: Connection::readWithNext). Should it
+    // throw, the transaction is rolled back and begin() throws.
     virtual void transactionBegun(Connection&) {}
 };
 
