@@ -73,6 +73,86 @@ bool isStatement(const QByteArray& packet, const QByteArray& text)
     const QByteArray t = text.toLower();
     return sql.startsWith(t) || sql.contains(";\n" + t);
 }
+// Follows the server's reply to one command, packet by packet, to tell when
+// it is whole: a command of several statements has a result for each, the
+// last one without the "more results" flag.
+class ReplyEnd {
+public:
+    explicit ReplyEnd(bool deprecateEof) : m_deprecateEof(deprecateEof) {}
+    // Takes the server's bytes; true once the whole reply has come.
+    bool take(const char* p, size_t n)
+    {
+        m_bytes.append(p, qsizetype(n));
+        while (!m_done && m_bytes.size() >= 4) {
+            const uchar* h = reinterpret_cast<const uchar*>(m_bytes.constData());
+            const int len = h[0] | (h[1] << 8) | (h[2] << 16);
+            if (m_bytes.size() < 4 + len) break;
+            packet(reinterpret_cast<const uchar*>(m_bytes.constData()) + 4, len);
+            m_bytes.remove(0, 4 + len);
+        }
+        return m_done;
+    }
+
+private:
+    static quint64 lenenc(const uchar*& p)
+    {
+        const uchar c = *p++;
+        if (c < 0xfb) return c;
+        const int size = c == 0xfc ? 2 : c == 0xfd ? 3 : 8;
+        quint64 v = 0;
+        for (int i = 0; i < size; ++i) v |= quint64(p[i]) << (8 * i);
+        p += size;
+        return v;
+    }
+    // An OK packet's status flags (header 0x00, or 0xfe ending rows without EOF).
+    static int okStatus(const uchar* p)
+    {
+        ++p;
+        lenenc(p);      // affected rows
+        lenenc(p);      // last insert id
+        return p[0] | (p[1] << 8);
+    }
+    void ended(int status)
+    {
+        m_phase = Start;                      // the next statement's result, if any
+        m_done = !(status & 0x0008);          // SERVER_MORE_RESULTS_EXIST
+    }
+    void packet(const uchar* p, int len)
+    {
+        if (len == 0) return;
+        const bool eof = p[0] == 0xfe && len < 9;
+        switch (m_phase) {
+        case Start:
+            if (p[0] == 0xff) m_done = true;
+            else if (p[0] == 0x00) ended(okStatus(p));
+            else {
+                const uchar* q = p;
+                m_columns = lenenc(q);
+                m_phase = Columns;
+            }
+            break;
+        case Columns:
+            if (m_columns > 0) {
+                if (--m_columns == 0 && m_deprecateEof) m_phase = Rows;
+            } else if (eof) {
+                m_phase = Rows;
+            }
+            break;
+        case Rows:
+            if (p[0] == 0xff) m_done = true;
+            else if (eof) ended(p[3] | (p[4] << 8));
+            else if (p[0] == 0xfe && m_deprecateEof && len < 0xffffff) ended(okStatus(p));
+            break;
+        }
+    }
+    enum Phase { Start, Columns, Rows };
+    bool m_deprecateEof;
+    QByteArray m_bytes;
+    Phase m_phase = Start;
+    quint64 m_columns = 0;
+    bool m_done = false;
+};
+
 } // namespace
 
 Fault FaultProxy::Impl::onCommand(const QByteArray& packet, int* delay)
@@ -129,7 +209,9 @@ void FaultProxy::Impl::pump(int client, int server)
     // with its reply, so the server has carried it out before the client can
     // notice anything (and, say, open a new connection that ends this one).
     bool cutOnReply = false;
+    std::unique_ptr<ReplyEnd> reply;       // the cut command's reply, until it is whole
     bool handshakeDone = false;
+    bool deprecateEof = false;             // the client's capabilities: rows end with OK, not EOF
     char buf[65536];
     auto cut = [&] {
         ::shutdown(client, SHUT_RDWR);
@@ -157,7 +239,14 @@ void FaultProxy::Impl::pump(int client, int server)
         if (::poll(p, 2, 100) <= 0) continue;
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = ::recv(server, buf, sizeof buf, 0);
-            if (n <= 0 || cutOnReply || !writeAll(client, buf, size_t(n))) break;
+            if (n <= 0) break;
+            if (cutOnReply) {
+                // Held back from the client, and cut once the server has
+                // answered every statement of the command.
+                if (reply->take(buf, size_t(n))) break;
+                continue;
+            }
+            if (!writeAll(client, buf, size_t(n))) break;
         }
         if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t n = ::recv(client, buf, sizeof buf, 0);
@@ -173,14 +262,21 @@ void FaultProxy::Impl::pump(int client, int server)
                 fromClient.remove(0, 4 + len);
                 const bool quit = len == 1 && h[4] == 0x01;     // COM_QUIT: no exchange to break
                 const bool command = handshakeDone && h[3] == 0 && !quit;
-                if (!handshakeDone && h[3] >= 1) handshakeDone = true;
+                if (!handshakeDone && h[3] >= 1) {
+                    handshakeDone = true;
+                    if (len >= 4) deprecateEof = (h[4] | (h[5] << 8) | (h[6] << 16) | (uint(h[7]) << 24)) & (1u << 24);
+                }
                 Fault f = Fault::None;
                 int delay = 0;
                 if (command) f = onCommand(packet, &delay);
                 if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                 if (f == Fault::CutBefore) { cut(); stop = true; break; }
                 if (!writeAll(server, packet.constData(), size_t(packet.size()))) { stop = true; break; }
-                if (f == Fault::CutAfter) { cutOnReply = true; break; }
+                if (f == Fault::CutAfter) {
+                    cutOnReply = true;
+                    reply = std::make_unique<ReplyEnd>(deprecateEof);
+                    break;
+                }
                 if (f == Fault::FreezeAfter) { frozen = true; break; }
             }
             if (stop) break;

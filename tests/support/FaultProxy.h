@@ -44,7 +44,8 @@ public:
     void resetCount();
 
     // The k-th command from now (1 = the next) is forwarded, then both sides of
-    // its connection are closed as its reply comes: the server has run it, the
+    // its connection are closed once the server has answered it whole (every
+    // statement of a command that holds several): the server has run it, the
     // client loses the reply.
     void cutAfter(int k);
     // The connection is closed as the k-th command is sent: the server never sees it.
