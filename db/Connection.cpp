@@ -350,27 +350,14 @@ void Connection::sendRaw(const QByteArray& sql)
     if (mysql_real_query(m_mysql, sql.constData(), sql.size()) != 0) fail(QString::fromUtf8(sql));
 }
 
-void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected)
+void Connection::passStatement(const QString& sql, const std::function<void()>& run)
 {
-    reopenIfLost();
-    if (m_mysql && multiStatements() && hasSecondStatement(sql, !noBackslashEscapes()))
-        throw DbError(0, QStringLiteral("O comando enviado contém mais de um comando SQL."), sql);
-    auto doSend = [&] {
+    auto observed = [&] {
         StatementEvent ev;
         ev.sql = sql;
         ev.inTransaction = m_inTransaction;
         try {
-            // With what waits for the transaction's first exchange, if anything.
-            const QByteArray text = sql.toUtf8();
-            while (!sendAfterPending(text, sql)) {}
-            MYSQL_RES* r = mysql_store_result(m_mysql);
-            if (!r && mysql_field_count(m_mysql) != 0) fail(sql);
-            m_affected = mysql_affected_rows(m_mysql);
-            if (wantRows) *res = r;
-            else {
-                if (r) mysql_free_result(r);
-                *affected = mysql_affected_rows(m_mysql);
-            }
+            run();
             ev.ok = true;
         } catch (const DbError& e) {
             ev.errorCode = e.code();
@@ -379,8 +366,34 @@ void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint6
         }
         if (m_observer) m_observer(ev);
     };
-    if (m_hook) m_hook->around(*this, sql, doSend);
-    else doSend();
+    if (m_hook) m_hook->around(*this, sql, observed);
+    else observed();
+}
+
+MYSQL_RES* Connection::storeResult(const QString& sql)
+{
+    MYSQL_RES* r = mysql_store_result(m_mysql);
+    if (!r && mysql_field_count(m_mysql) != 0) fail(sql);
+    m_affected = mysql_affected_rows(m_mysql);
+    return r;
+}
+
+void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected)
+{
+    reopenIfLost();
+    if (m_mysql && multiStatements() && hasSecondStatement(sql, !noBackslashEscapes()))
+        throw DbError(0, QStringLiteral("O comando enviado contém mais de um comando SQL."), sql);
+    passStatement(sql, [&] {
+        // With what waits for the transaction's first exchange, if anything.
+        const QByteArray text = sql.toUtf8();
+        while (!sendAfterPending(text, sql)) {}
+        MYSQL_RES* r = storeResult(sql);
+        if (wantRows) *res = r;
+        else {
+            if (r) mysql_free_result(r);
+            *affected = m_affected;
+        }
+    });
 }
 
 quint64 Connection::exec(const QString& sql)
@@ -717,31 +730,15 @@ std::vector<std::unique_ptr<ResultSet>> Connection::execBatch(const QStringList&
     bool sent = false;
     try {
         for (int i = 0; i < sqls.size(); ++i) {
-            auto receive = [&] {
-                StatementEvent ev;
-                ev.sql = sqls[i];
-                ev.inTransaction = true;
-                try {
-                    if (!sent) {
-                        sent = true;
-                        while (!sendAfterPending(text, sqls[i])) {}
-                    } else if (mysql_next_result(m_mysql) != 0) {
-                        fail(sqls[i]);
-                    }
-                    MYSQL_RES* r = mysql_store_result(m_mysql);
-                    if (!r && mysql_field_count(m_mysql) != 0) fail(sqls[i]);
-                    m_affected = mysql_affected_rows(m_mysql);
-                    out.push_back(std::make_unique<ResultSet>(r));
-                    ev.ok = true;
-                } catch (const DbError& e) {
-                    ev.errorCode = e.code();
-                    if (m_observer) m_observer(ev);
-                    throw;
+            passStatement(sqls[i], [&] {
+                if (!sent) {
+                    sent = true;
+                    while (!sendAfterPending(text, sqls[i])) {}
+                } else if (mysql_next_result(m_mysql) != 0) {
+                    fail(sqls[i]);
                 }
-                if (m_observer) m_observer(ev);
-            };
-            if (m_hook) m_hook->around(*this, sqls[i], receive);
-            else receive();
+                out.push_back(std::make_unique<ResultSet>(storeResult(sqls[i])));
+            });
         }
     } catch (...) {
         if (sent) drainResults();

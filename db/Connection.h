@@ -201,6 +201,10 @@ private:
     bool multiStatements() const;
     bool joinsStatements() const;      // several statements of a transaction in one exchange
     void send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected);
+    // Runs run (which sends sql and reads its result) through the hook and the observer.
+    void passStatement(const QString& sql, const std::function<void()>& run);
+    // The current result of the exchange (nullptr when it has no rows; fail() on a refusal).
+    MYSQL_RES* storeResult(const QString& sql);
     void sendRaw(const QByteArray& sql);
     // Sends own (statements joined) after what waits for the transaction's
     // first exchange (START TRANSACTION, the reads kept by readWithNext), in
