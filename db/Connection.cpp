@@ -378,11 +378,16 @@ MYSQL_RES* Connection::storeResult(const QString& sql)
     return r;
 }
 
+void Connection::refuseSecondStatement(const QString& sql) const
+{
+    if (m_mysql && multiStatements() && hasSecondStatement(sql, !noBackslashEscapes()))
+        throw DbError(0, QStringLiteral("O comando enviado contém mais de um comando SQL."), sql);
+}
+
 void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected)
 {
     reopenIfLost();
-    if (m_mysql && multiStatements() && hasSecondStatement(sql, !noBackslashEscapes()))
-        throw DbError(0, QStringLiteral("O comando enviado contém mais de um comando SQL."), sql);
+    refuseSecondStatement(sql);
     passStatement(sql, [&] {
         // With what waits for the transaction's first exchange, if anything.
         const QByteArray text = sql.toUtf8();
@@ -493,7 +498,6 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
             for (int i = 0; i < count; ++i) {
                 const bool isKept = i < int(m_withCommit.size());
                 const QString what = isKept ? m_withCommit[size_t(i)].sql : QStringLiteral("COMMIT");
-                bool failed = false;
                 try {
                     if (i == 0 || !joined) {
                         if (!sendAfterPending(joined ? text : parts[i], what)) {
@@ -504,21 +508,13 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
                         fail(what);
                     }
                 } catch (const DbError& e) {
-                    if (e.isConnectionLost()) throw;
-                    failed = true;
-                }
-                if (failed) {
-                    DbError e(mysql_errno(m_mysql), QString::fromUtf8(mysql_error(m_mysql)), what);
-                    if (e.isConnectionLost()) {
-                        markLost();
-                        throw e;
-                    }
+                    if (e.isConnectionLost()) throw;      // fail() has marked the connection lost
                     if (isKept && m_observer) m_observer(StatementEvent{what, false, true, e.code()});
                     if (!isKept) {
-                        // COMMIT refused (or the transaction never began): nothing was stored.
+                        // COMMIT refused: nothing was stored.
                         m_withCommit.clear();
                         endTransaction(false);
-                        throw e;
+                        throw;
                     }
                     refusedAt = i;
                     refusal = e;
@@ -691,10 +687,8 @@ bool Connection::sendAfterPending(const QByteArray& own, const QString& ownFirst
             if (e.isDeadlock()) throw e;     // the server ended the transaction
             return false;
         }
-        MYSQL_RES* r = mysql_store_result(m_mysql);
-        if (!r && mysql_field_count(m_mysql) != 0) fail(reads[k].sql);
+        ResultSet rows(storeResult(reads[k].sql));
         if (m_observer) m_observer(StatementEvent{reads[k].sql, true, true, 0});
-        ResultSet rows(r);
         reads[k].fn(&rows, nullptr);
         if (k + 1 < reads.size() || !own.isEmpty()) failed = mysql_next_result(m_mysql) != 0;
     }
@@ -722,9 +716,7 @@ std::vector<std::unique_ptr<ResultSet>> Connection::execBatch(const QStringList&
         }
         return out;
     }
-    for (const QString& sql : sqls)
-        if (hasSecondStatement(sql, !noBackslashEscapes()))
-            throw DbError(0, QStringLiteral("O comando enviado contém mais de um comando SQL."), sql);
+    for (const QString& sql : sqls) refuseSecondStatement(sql);
     QByteArray text;
     for (int i = 0; i < sqls.size(); ++i) text += joinable(sqls[i]) + (i + 1 < sqls.size() ? "\n;\n" : "");
     bool sent = false;

@@ -201,6 +201,7 @@ private:
     bool multiStatements() const;
     bool joinsStatements() const;      // several statements of a transaction in one exchange
     void send(const QString& sql, bool wantRows, MYSQL_RES** res, quint64* affected);
+    void refuseSecondStatement(const QString& sql) const;    // throws when sql holds two
     // Runs run (which sends sql and reads its result) through the hook and the observer.
     void passStatement(const QString& sql, const std::function<void()>& run);
     // The current result of the exchange (nullptr when it has no rows; fail() on a refusal).
@@ -227,8 +228,8 @@ private:
     StatementHook* m_hook = nullptr;
     std::function<void(const StatementEvent&)> m_observer;
     bool m_inTransaction = false;
-    bool m_beginPending = false;
-    bool m_cluster = false;            // a node of a cluster (wsrep on)       // START TRANSACTION goes with the transaction's first statement
+    bool m_beginPending = false;       // START TRANSACTION goes with the transaction's first statement
+    bool m_cluster = false;            // a node of a cluster (wsrep on)
     bool m_lost = false;
     quint64 m_affected = 0;
     quint64 m_exchanges = 0;
