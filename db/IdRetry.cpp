@@ -1,5 +1,6 @@
 #include "db/IdRetry.h"
 #include "db/Literals.h"
+#include "db/StatementText.h"
 
 #include <QRandomGenerator>
 #include <atomic>
@@ -50,34 +51,12 @@ QString bindParam(const QString& sql, const QString& name, const QString& value)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            // A quoted literal or name, copied whole (doubled quotes and
-            // backslash escapes stay inside it).
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == QLatin1Char('\\') && c != QLatin1Char('`')) { j += 2; continue; }
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            j = qMin(j + 1, n);
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('#') || (c == QLatin1Char('-') && i + 2 < n && sql[i + 1] == QLatin1Char('-')
-                                      && sql[i + 2].isSpace())) {
-            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            j = j < 0 ? n : j;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
+        // A quoted literal or name, or a comment, copied whole (doubled quotes
+        // and backslash escapes stay inside it).
+        qsizetype j = c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')
+                          ? pastQuoted(sql, i, true)
+                          : pastComment(sql, i);
+        if (j != i) {
             out += QStringView(sql).mid(i, j - i);
             i = j;
             continue;

@@ -2,12 +2,10 @@
 
 namespace db {
 
-namespace {
-
-// Index just past a quoted part opening at i (the quote character q).
-qsizetype pastQuoted(const QString& s, qsizetype i, QChar q, bool backslashEscapes)
+qsizetype pastQuoted(const QString& s, qsizetype i, bool backslashEscapes)
 {
     const qsizetype n = s.size();
+    const QChar q = s[i];
     for (++i; i < n; ++i) {
         const QChar c = s[i];
         if (c == QLatin1Char('\\') && backslashEscapes && q != QLatin1Char('`')) {
@@ -20,7 +18,6 @@ qsizetype pastQuoted(const QString& s, qsizetype i, QChar q, bool backslashEscap
     return n;
 }
 
-// Index just past a comment starting at i, or i when none starts there.
 qsizetype pastComment(const QString& s, qsizetype i)
 {
     const qsizetype n = s.size();
@@ -40,8 +37,6 @@ qsizetype pastComment(const QString& s, qsizetype i)
     }
     return i;
 }
-
-} // namespace
 
 bool hasSecondStatement(const QString& sql, bool backslashEscapes)
 {
@@ -70,7 +65,7 @@ bool hasSecondStatement(const QString& sql, bool backslashEscapes)
             if (QStringView(sql).mid(i, 6).compare(QLatin1String("create"), Qt::CaseInsensitive) == 0) return false;
             first = false;
         }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) i = pastQuoted(sql, i, c, backslashEscapes);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) i = pastQuoted(sql, i, backslashEscapes);
         else ++i;
     }
     return false;

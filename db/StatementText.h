@@ -12,4 +12,11 @@ namespace db {
 // statement is one statement: a trigger's or a routine's body holds ";".
 bool hasSecondStatement(const QString& sql, bool backslashEscapes);
 
+// Reading statement text: the index just past the quoted text or name whose
+// quote character is at i (the whole rest when it is not closed) ...
+qsizetype pastQuoted(const QString& sql, qsizetype i, bool backslashEscapes);
+// ... and just past a comment starting at i, or i when none starts there (a
+// versioned comment is statement text).
+qsizetype pastComment(const QString& sql, qsizetype i);
+
 } // namespace db
