@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -114,6 +115,14 @@ void raw(MYSQL* my, const QByteArray& sql)
     if (MYSQL_RES* r = mysql_store_result(my)) mysql_free_result(r);
 }
 
+// This thread's processor time, in ms: the client's own work, whatever the server does meanwhile.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -200,22 +209,31 @@ int main(int argc, char** argv)
     QStringList sent, sentEvery;
     int sentAll = 0;
     std::vector<std::vector<double>> byPosition;     // the n-th statement of a run: its share, run by run
+    // While the unit runs the observer only keeps each statement and its time:
+    // sorting them out comes after, outside the timed part.
+    std::vector<std::pair<QString, double>> seen;
+    seen.reserve(64);
     unit->setObserver([&](const db::StatementEvent& e) {
         const double ms = since.nsecsElapsed() / 1e6;
         since.restart();
-        if (!e.ok) return;
-        ++sentAll;
-        sentEvery << e.sql;
-        if (isWrite(e.sql)) sent << e.sql;
-        if (measuring) {
-            kindMs[kindOf(e.sql)] += ms;
-            ++kindCount[kindOf(e.sql)];
-            if (byPosition.size() < size_t(sentAll)) byPosition.resize(size_t(sentAll));
-            byPosition[size_t(sentAll - 1)].push_back(ms);
-        }
+        if (e.ok) seen.emplace_back(e.sql, ms);
     });
+    auto sortOut = [&] {
+        for (const auto& [sql, ms] : seen) {
+            ++sentAll;
+            sentEvery << sql;
+            if (isWrite(sql)) sent << sql;
+            if (measuring) {
+                kindMs[kindOf(sql)] += ms;
+                ++kindCount[kindOf(sql)];
+                if (byPosition.size() < size_t(sentAll)) byPosition.resize(size_t(sentAll));
+                byPosition[size_t(sentAll - 1)].push_back(ms);
+            }
+        }
+        seen.clear();
+    };
 
-    std::vector<double> unitMs, rawMs, everyMs;
+    std::vector<double> unitMs, rawMs, everyMs, unitCpuMs, rawCpuMs;
     int statements = 0, writes = 0;
     quint64 unitExchanges = 0, floorExchanges = 0;
     QElapsedTimer t;
@@ -228,8 +246,11 @@ int main(int argc, char** argv)
         const quint64 exchangesBefore = unit->exchanges();
         t.start();
         since.start();
+        const double cpuBefore = cpuMs();
         const auto r = EmissaoFicha::Emite(*unit, p);
         const double ms = t.nsecsElapsed() / 1e6;
+        const double cpu = cpuMs() - cpuBefore;
+        sortOut();
         if (!std::holds_alternative<EmissaoFicha::Emitida>(r)) {
             std::fprintf(stderr, "refused: %s\n", qPrintable(std::get<EmissaoFicha::Recusa>(r).mensagem));
             return 1;
@@ -242,12 +263,16 @@ int main(int argc, char** argv)
         QList<QByteArray> texts;
         for (const QString& s : every ? sentEvery : sent) texts << s.toUtf8();
         t.start();
+        const double floorCpuBefore = cpuMs();
         raw(floor->handle(), "START TRANSACTION");
         for (const QByteArray& s : texts) raw(floor->handle(), s);
         raw(floor->handle(), "COMMIT");
         const double floorMs = t.nsecsElapsed() / 1e6;
+        const double floorCpu = cpuMs() - floorCpuBefore;
         if (n >= Warmup) {
             unitMs.push_back(ms);
+            unitCpuMs.push_back(cpu);
+            if (!every) rawCpuMs.push_back(floorCpu);
             (every ? everyMs : rawMs).push_back(floorMs);
             statements = sentAll;
             writes = sent.size();
@@ -272,6 +297,8 @@ int main(int argc, char** argv)
     std::printf("unit median %.2f ms, the writes alone over the raw client library in one transaction %.2f ms, "
                 "all of the unit's statements so sent %.2f ms\n",
                 issue, base, median(everyMs));
+    std::printf("the client's own processor time: the unit %.2f ms, the writes sent plainly %.2f ms\n",
+                median(unitCpuMs), median(rawCpuMs));
     // Every exchange is a round trip: on a network each costs its time again.
     constexpr double NetworkMs = 0.3;
     std::printf("exchanges with the server: the unit %llu, its writes sent plainly %llu; with %.1f ms a round trip "

@@ -32,9 +32,21 @@ bool changedNothing(const db::Connection& conn, const QString& sql)
 
 bool Journal::ShouldJournal(const QString& sql)
 {
-    static const char* const words[] = {"insert", "update", "delete", "INSERT", "UPDATE", "DELETE"};
-    for (const char* w : words)
-        if (sql.contains(QLatin1String(w), Qt::CaseSensitive)) return true;
+    // Any of the words anywhere, in one pass over the text (every word has six letters).
+    static const QLatin1StringView words[] = {QLatin1StringView("insert"), QLatin1StringView("update"),
+                                              QLatin1StringView("delete"), QLatin1StringView("INSERT"),
+                                              QLatin1StringView("UPDATE"), QLatin1StringView("DELETE")};
+    const QStringView text(sql);
+    for (qsizetype i = 0; i + 6 <= text.size(); ++i) {
+        switch (text[i].unicode()) {
+        case 'i': case 'u': case 'd': case 'I': case 'U': case 'D':
+            for (const QLatin1StringView& w : words)
+                if (text.mid(i, 6) == w) return true;
+            break;
+        default:
+            break;
+        }
+    }
     return false;
 }
 
@@ -74,10 +86,10 @@ QString rowsStatement(const QStringList& texts, int next, QString* landed)
     landed->clear();
     for (int i = 0; i < texts.size(); ++i) {
         const QString id = QString::number(next + i);
-        values += (i ? QStringLiteral(", (") : QStringLiteral("(")) + id + QStringLiteral(", -1, ") + Q(texts[i])
-                  + QChar(')');
+        const QString text = Q(texts[i]);
+        values += (i ? QStringLiteral(", (") : QStringLiteral("(")) + id + QStringLiteral(", -1, ") + text + QChar(')');
         *landed += (i ? QStringLiteral(" or (id = ") : QStringLiteral("(id = ")) + id + QStringLiteral(" and `sql` = ")
-                   + Q(texts[i]) + QChar(')');
+                   + text + QChar(')');
     }
     return QStringLiteral("insert into logsync (id, origem, `sql`) values ") + values;
 }

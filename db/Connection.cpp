@@ -63,6 +63,23 @@ QVariant convert(const FieldInfo& f, const char* p, unsigned long n)
         return d.isValid() ? QVariant(d) : QVariant(mt);
     }
     case QMetaType::QDateTime: {
+        // The server's own form read digit by digit; anything else through Qt's parser.
+        if (n >= 19 && p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':') {
+            auto number = [p](int at, int digits) {
+                int v = 0;
+                for (int k = at; k < at + digits; ++k) {
+                    if (p[k] < '0' || p[k] > '9') return -1;
+                    v = v * 10 + (p[k] - '0');
+                }
+                return v;
+            };
+            const QDate date(number(0, 4), number(5, 2), number(8, 2));
+            const QTime time(number(11, 2), number(14, 2), number(17, 2));
+            if (date.isValid() && time.isValid()) {
+                const QDateTime dt(date, time);
+                if (dt.isValid() && dt.time() == time) return QVariant(dt);
+            }
+        }
         QString s = QString::fromLatin1(p, int(n));
         QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (!dt.isValid()) dt = QDateTime(QDate::fromString(s.left(10), Qt::ISODate), QTime(0, 0));

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstdio>
 
 namespace db {
 
@@ -25,15 +26,24 @@ QString Q(const QString& text)
     QString out;
     out.reserve(text.size() + 2);
     out += '\'';
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('\'')) out += QLatin1Char('\'');
-        out += ch;
+    // Copied in runs; each quote doubled.
+    qsizetype from = 0;
+    for (qsizetype i = text.indexOf(QLatin1Char('\'')); i >= 0; i = text.indexOf(QLatin1Char('\''), i + 1)) {
+        out += QStringView(text).mid(from, i + 1 - from);
+        out += '\'';
+        from = i + 1;
     }
+    out += QStringView(text).mid(from);
     out += '\'';
     return out;
 }
 
-QString Q(qint64 n) { return '\'' + QString::number(n) + '\''; }
+QString Q(qint64 n)
+{
+    char text[24];
+    const int size = std::snprintf(text, sizeof text, "'%lld'", static_cast<long long>(n));
+    return QString::fromLatin1(text, size);
+}
 QString Q(Currency c) { return '\'' + c.toSql() + '\''; }
 QString Q(double d)
 {
@@ -55,8 +65,15 @@ QString Q(const QDate& d)
 
 QString Q(const QDateTime& dt)
 {
-    return dt.isValid() ? '\'' + dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + '\''
-                        : QStringLiteral("NULL");
+    if (!dt.isValid()) return QStringLiteral("NULL");
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (d.year() < 1000 || d.year() > 9999)
+        return '\'' + dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + '\'';
+    char text[24];
+    std::snprintf(text, sizeof text, "'%04d-%02d-%02d %02d:%02d:%02d'", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second());
+    return QString::fromLatin1(text);
 }
 
 QString Q(const QVariant& v)

@@ -40,6 +40,14 @@ qsizetype pastComment(const QString& s, qsizetype i)
 
 bool hasSecondStatement(const QString& sql, bool backslashEscapes)
 {
+    // Most texts have no ";" but at their end: nothing can follow one there.
+    const qsizetype semicolon = sql.indexOf(QLatin1Char(';'));
+    if (semicolon < 0) return false;
+    bool onlyBlanksAfter = true;
+    for (qsizetype i = semicolon; i < sql.size() && onlyBlanksAfter; ++i)
+        onlyBlanksAfter = sql[i] == QLatin1Char(';') || sql[i].isSpace();
+    if (onlyBlanksAfter) return false;
+
     const qsizetype n = sql.size();
     bool separated = false;     // a ";" was passed
     bool first = true;          // before the statement's first word

@@ -90,6 +90,8 @@ void TestJournal::shouldJournal_data()
     QTest::newRow("select for the name UPDATE") << "select * from cliente where nome like '%UPDATE%'" << true;
     QTest::newRow("column name") << "select dthupdate from x" << true;
     QTest::newRow("empty") << "" << false;
+    QTest::newRow("word ending the text") << "select * from cliente where nome = 'x' or 1 = 1 and y = delete" << true;
+    QTest::newRow("word cut by the end") << "select * from cliente where x = delet" << false;
 }
 
 void TestJournal::shouldJournal()

@@ -56,6 +56,29 @@ private slots:
         QVERIFY(!c.params().contains("Password"));
     }
 
+    // Date and time values as the server sends them, read back to the second;
+    // a zero date is no date.
+    void dateTimesRead_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QDateTime>("value");
+        QTest::newRow("leap day") << "CAST('2024-02-29 23:59:59' AS DATETIME)" << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
+        QTest::newRow("fraction") << "CAST('2024-01-05 07:08:09.123456' AS DATETIME(6))"
+                                  << QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9));
+        QTest::newRow("midnight") << "TIMESTAMP('2025-12-31')" << QDateTime(QDate(2025, 12, 31), QTime(0, 0));
+        QTest::newRow("zero date") << "CAST('0000-00-00 00:00:00' AS DATETIME)" << QDateTime();
+        QTest::newRow("null") << "CAST(NULL AS DATETIME)" << QDateTime();
+    }
+
+    void dateTimesRead()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QDateTime, value);
+        const QVariant read = conn->scalar("SELECT " + expression);
+        QCOMPARE(read.isNull(), !value.isValid());
+        QCOMPARE(read.toDateTime(), value);
+    }
+
     void openErrors_data()
     {
         QTest::addColumn<QString>("param");
@@ -537,6 +560,7 @@ private slots:
         QTest::addColumn<bool>("second");
         QTest::newRow("plain") << "SELECT 1" << false;
         QTest::newRow("ending in ;") << "SELECT 1;  \n" << false;
+        QTest::newRow("several ; at the end") << "SELECT 1; ;\n;" << false;
         QTest::newRow("two") << "SELECT 1; SELECT 2" << true;
         QTest::newRow("after a text") << "UPDATE t SET nome = 'x'; DELETE FROM t" << true;
         QTest::newRow("inside a text") << "UPDATE t SET nome = 'a;b' WHERE id = 1" << false;
