@@ -85,11 +85,6 @@ QString NumeroDireto(int suffix, int length, qint64 base)
     return s.size() >= length && !s.startsWith(QChar('0')) ? s : QString();
 }
 
-QString SufixoNumero(int suffix)
-{
-    return suffixText(suffix);
-}
-
 // ---------------------------------------------------------------- rounding
 
 double Arredonda(double value, int power)

@@ -28,10 +28,8 @@ QString GeraCarteira(int suffix, db::Query& query, int length, qint64 base, int 
 // Voucher barcode: the same number rule, unique among the vouchers' barcodes.
 QString GeraCodBarras(int suffix, db::Query& query, int length, qint64 base, int attempt);
 // The number both rules try first when it needs no random digit (the base and
-// the suffix make the length already); empty when it does. With the suffix
-// written alone, a statement can test that number together with other reads.
+// the suffix make the length already); empty when it does.
 QString NumeroDireto(int suffix, int length, qint64 base);
-QString SufixoNumero(int suffix);
 
 // Rounds to a multiple of 10^power, halves away from zero, on the decimal value
 // the number stands for (2.675 -> 2.68 with power -2).

@@ -125,8 +125,13 @@ QString sqlItem(int id, const Ficha::Voucher& p, const Emitida& e, const Ficha::
         + QChar(')');
 }
 
-// One run of the unit of work, inside the caller's transaction.
-Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
+// The index that keeps a barcode to one voucher.
+const QString ChaveCodBarras = QStringLiteral("ux_atendimento_codbarras");
+
+// One run of the unit of work, inside the caller's transaction. The voucher
+// tries its id and the company's suffix as its barcode (direto); should that
+// be taken, the unit is redone with GeraCodBarras.
+Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool& direto)
 {
     db::Query q(conn);
 
@@ -136,8 +141,7 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
     // when the second commits, so it is redone), then checked again: whoever
     // held them before us has committed or rolled back. In the same
     // exchange, what the unit reads: the slots' check, the cash
-    // period, the server's time, the next ids, whether the voucher's first
-    // barcode is free and the plans' instalments; and the order and the
+    // period, the server's time, the next ids and the plans' instalments; and the order and the
     // clinic case the voucher completes, locked.
     QList<int> planos;
     for (const Pagamento::Linha& linha : p.pagamentos) planos << linha.plano;
@@ -155,19 +159,19 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
     Emitida e;
     int proximoFluxo = 0, proximoReceber = 0;
     QMap<int, QList<std::pair<int, int>>> parcelasDoPlano;    // instalment row id, days
-    bool caixaAberto = false, codigoLivre = false;
+    bool caixaAberto = false;
     {
         db::ResultSet& rs = *lido[2];
         rs.next();     // one row
-        if (rs.value(0).toLongLong() > 0) throw Parada{Recusa{MsgHorario, Campo::Itens}};
+        // Only a slot some live voucher points at can be held: then the full test.
+        if (rs.value(0).toLongLong() > 0 && verificaHorarios(conn, p)) throw Parada{Recusa{MsgHorario, Campo::Itens}};
         caixaAberto = !rs.isNull(1);
         e.caixa = rs.value(1).toInt();
         e.dthcadastro = rs.value(2).toDateTime();
         e.id = rs.value(3).toInt();
         proximoFluxo = rs.value(4).toInt();
         proximoReceber = rs.value(5).toInt();
-        codigoLivre = rs.value(6).toLongLong() == 0;
-        const QStringList parcelas = rs.value(7).toString().split(QChar(','), Qt::SkipEmptyParts);
+        const QStringList parcelas = rs.value(6).toString().split(QChar(','), Qt::SkipEmptyParts);
         for (const QString& parcela : parcelas) {
             const QStringList v = parcela.split(QChar(' '));    // plano id intervalo
             if (v.size() == 3) parcelasDoPlano[v[0].toInt()].append({v[1].toInt(), v[2].toInt()});
@@ -188,8 +192,8 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
     }
 
     if (!caixaAberto) throw Parada{Recusa{MsgCaixa, Campo::Nenhum}};
-    e.codbarras = NumeroDireto(p.empresa, TamanhoCodBarras, e.id);
-    if (e.codbarras.isEmpty() || !codigoLivre) e.codbarras = GeraCodBarras(p.empresa, q, TamanhoCodBarras, e.id, 0);
+    if (direto) e.codbarras = NumeroDireto(p.empresa, TamanhoCodBarras, e.id);
+    if (e.codbarras.isEmpty()) e.codbarras = GeraCodBarras(p.empresa, q, TamanhoCodBarras, e.id, 0);
 
     // The writes, in one exchange. Our own rows are the only ones the ids move
     // past in this transaction; another station's row with the same id is a
@@ -209,7 +213,14 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p)
     if (p.pedido != 0) escritas << sqlPedido(p, e);
     if (p.cliTip == 1 || p.cliTip == 2) escritas << sqlCasoClinico(p, e);
     for (int i = 0; i < p.itens.size(); ++i) escritas << sqlItem(i + 1, p, e, p.itens[i]);
-    conn.execBatch(escritas);
+    try {
+        conn.execBatch(escritas);
+    } catch (const db::DbError& erro) {
+        // The barcode is held by another voucher: the key says so, and the
+        // unit is redone with a barcode checked free.
+        if (erro.isDuplicateKey() && erro.message().contains(ChaveCodBarras)) direto = false;
+        throw;
+    }
 
     e.vWhe = ImpressaoFicha::Filtro(e.codbarras, p.cliente, p.empcliente);
     return e;
@@ -229,7 +240,8 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Ficha::Voucher& 
 {
     if (auto r = verificaTela(p)) return *r;
     try {
-        return db::redoUnit(conn, [&] { return emite(conn, p); });
+        bool direto = true;
+        return db::redoUnit(conn, [&] { return emite(conn, p, direto); });
     } catch (const Parada& parada) {
         return parada.recusa;
     }
@@ -270,6 +282,21 @@ QString SqlHorariosOcupados(const QList<Ficha::Item>& itens)
                "and ps.status = 1 where a.id in (")
         + ids.join(Sep) + QStringLiteral(") and (a.id, ps.servico, a.medico) in (") + trios.join(Sep)
         + QStringLiteral(") and a.dthinicial >= current_timestamp and a.status = '1'");
+}
+
+namespace {
+QString idsAgenda(const QList<Ficha::Item>& itens);
+}
+
+QString SqlHorariosComFicha(const QList<Ficha::Item>& itens)
+{
+    // Every slot SqlHorariosOcupados finds held is among these: an item of a
+    // live voucher points at it. Read by the items' slot index alone.
+    if (itens.isEmpty()) return QStringLiteral("select 0 as total");
+    return QStringLiteral("select count(*) as total from iatendimento ia join atendimento at on at.id = ia.atendimento "
+                          "and at.empresa = ia.empresa and at.empatendimento = ia.empatendimento and at.status <> 3 "
+                          "where ia.agenda in ")
+        + idsAgenda(itens);
 }
 
 QString SqlCaixaAberto(int empresa, int usuario)
@@ -314,13 +341,11 @@ QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& it
     QStringList lista;
     for (int plano : planos) lista << Q(plano);
     // One row of values, each read by its own index.
-    return QStringLiteral("select (") + SqlHorariosOcupados(itens) + QStringLiteral(") as ocupados, (")
+    return QStringLiteral("select (") + SqlHorariosComFicha(itens) + QStringLiteral(") as ocupados, (")
         + SqlCaixa(empresa, usuario) + QStringLiteral(" limit 1) as caixa, current_timestamp as datahora, ")
         + proximo("atendimento") + QStringLiteral(" as atendimento, ") + proximo("fluxocaixa")
         + QStringLiteral(" as fluxocaixa, ") + proximo("receber")
-        + QStringLiteral(" as receber, (select count(*) from atendimento where codbarras = concat(")
-        + proximo("atendimento") + Sep + Q(SufixoNumero(empresa))
-        + QStringLiteral(")) as codbarras, (select group_concat(concat_ws(' ', pp.plano, pp.id, pp.intervalo) order by "
+        + QStringLiteral(" as receber, (select group_concat(concat_ws(' ', pp.plano, pp.id, pp.intervalo) order by "
                          "pp.plano, pp.intervalo, pp.id separator ',') from pplanopag pp where pp.empresa = ")
         + Q(empresa) + QStringLiteral(" and pp.plano in (") + (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(Sep))
         + QStringLiteral(")) as parcelas");

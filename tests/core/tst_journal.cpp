@@ -4,6 +4,7 @@
 #include "support/FaultProxy.h"
 #include "support/TestDb.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -33,6 +34,7 @@ private slots:
     void idTakenByAnotherWorkstation_data();
     void idTakenByAnotherWorkstation();
     void concurrentConnections();
+    void waitedTurnSeesTheHoldersWork();
     void cutAtEveryCommand_data();
     void cutAtEveryCommand();
     void replaysTheSameInEitherMode_data();
@@ -370,6 +372,55 @@ void TestJournal::concurrentConnections()
     for (const Row& r : rows) texts.insert(r.sql);
     QCOMPARE(texts.size(), expected);                                       // each write once
     QCOMPARE(count(QStringLiteral("select count(*) from cliente")), 2 * perThread);
+}
+
+// A station that waited for the journal's turn reads, in that transaction,
+// what the station holding it committed: its rows, and the journal's next id.
+void TestJournal::waitedTurnSeesTheHoldersWork()
+{
+    db::Transaction holder(*m_conn);
+    m_conn->exec(QStringLiteral("insert into cliente (id, empresa) values (1, 1)"));
+
+    std::atomic<int> seen{-1}, clashes{0};
+    std::atomic<bool> failed{false};
+    std::unique_ptr<QThread> waiter(QThread::create([&] {
+        try {
+            db::Connection conn;
+            m_tdb->configure(conn);
+            conn.open();
+            Journal journal;
+            conn.setHook(&journal);
+            conn.setObserver([&](const db::StatementEvent& e) {
+                if (!e.ok) ++clashes;
+            });
+            db::Transaction t(conn);
+            seen = conn.scalar(QStringLiteral("select count(*) from cliente")).toInt();
+            conn.exec(QStringLiteral("insert into cliente (id, empresa) values (2, 1)"));
+            t.commit();
+        } catch (const db::DbError& e) {
+            qWarning("%s", qPrintable(e.message()));
+            failed = true;
+        }
+    }));
+    waiter->start();
+    // Until the other station waits for the turn (its lock wait shows on the
+    // server; the server refreshes that table only when it was not read for
+    // a tenth of a second).
+    QElapsedTimer waited;
+    waited.start();
+    while (count(QStringLiteral("select count(*) from information_schema.innodb_trx where trx_state = 'LOCK WAIT'"))
+           == 0) {
+        QVERIFY2(waited.elapsed() < 60000, "the other station never waited for the turn");
+        QTest::qWait(150);
+    }
+    holder.commit();
+    QVERIFY(waiter->wait(60000));
+    QVERIFY(!failed);
+    QCOMPARE(seen.load(), 1);
+    QCOMPARE(clashes.load(), 0);
+    const auto rows = journal(*m_plain);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].id, 2);
 }
 
 // The network cut before or after any command of a journaled write: the write

@@ -423,6 +423,20 @@ private slots:
         QCOMPARE(conta("logsync"), 7);
     }
 
+    // A barcode held already (another company's voucher, an imported one):
+    // the voucher takes a free one, and only its own rows are written and journaled.
+    void emite_codigoJaTomado()
+    {
+        outra->exec(QStringLiteral("insert into atendimento (id, empresa, codbarras) values (5, 3, '1001')"));
+        const Emitida e = emitida(Emite(*conn, voucher({1002})));
+        QCOMPARE(e.id, 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[1-8]1001$")).match(e.codbarras).hasMatch(), qPrintable(e.codbarras));
+        QCOMPARE(conta("atendimento"), 2);
+        QCOMPARE(conta("iatendimento"), 1);
+        QCOMPARE(conta("logsync"), 3);
+        QCOMPARE(linhas("select count(*) from logsync where `sql` like '%" + e.codbarras + "%'"), QStringList({"2"}));
+    }
+
     // Another station stores the voucher id, or the barcode, we computed: the
     // whole unit is done again with the next ones, nothing of the first
     // attempt is left and it is not journaled.
