@@ -163,6 +163,7 @@ private slots:
     // The slots checked in one statement agree with the check item by item:
     // a slot counts as held only when it is in the future, open, offered for
     // its item's service and physician, and a voucher not cancelled holds it.
+    // The cheap test the issue reads first finds every held slot.
     void horariosOcupados_data()
     {
         QTest::addColumn<QString>("preparo");     // "ocupa AGENDA STATUS" or a statement
@@ -204,10 +205,13 @@ private slots:
         qlonglong umAUm = 0;
         for (const Ficha::Item& it : lista) umAUm += outra->scalar(SqlHorarioOcupado(it)).toLongLong();
         const bool juntos = outra->scalar(SqlHorariosOcupados(lista)).toLongLong() > 0;
+        const bool comFicha = outra->scalar(SqlHorariosComFicha(lista)).toLongLong() > 0;
         outra->exec("update agenda set status = 1");
         outra->exec("update pservico set status = 1");
         QCOMPARE(umAUm > 0, ocupado);
         QCOMPARE(juntos, ocupado);
+        // It counts every slot a voucher not cancelled holds, whatever else.
+        QCOMPARE(comFicha, preparo.contains(QRegularExpression(QStringLiteral("ocupa \\d+ 0"))));
     }
 
     // ---------------------------------------------------------------- the writes
