@@ -140,13 +140,13 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool& direto)
     // only, and the write makes two servers booking the same slot conflict
     // when the second commits, so it is redone), then checked again: whoever
     // held them before us has committed or rolled back. In the same
-    // exchange, what the unit reads: the slots' check, the cash
-    // period, the server's time, the next ids and the plans' instalments; and the order and the
-    // clinic case the voucher completes, locked.
+    // exchange, what the unit reads: the slots' check, the cash period, the
+    // server's time, the next ids and the plans' instalments; and the order
+    // and the clinic case the voucher completes, locked.
     QList<int> planos;
     for (const Pagamento::Linha& linha : p.pagamentos) planos << linha.plano;
     QStringList leituras{SqlMarcaAgenda(p.itens), SqlMarcaAgenda(p.itens),
-                         SqlLeituraEmissao(p.empresa, p.usuario, p.itens, planos)};
+                         SqlLeituraEmissao(p.empresa, p.usuario, p.itens), SqlParcelas(p.empresa, planos)};
     if (p.pedido != 0)
         leituras << QStringLiteral("select status from pedido where id = ") + Q(p.pedido)
                         + QStringLiteral(" and empresa = 1 and emppedido = ") + Q(p.empresa)
@@ -163,7 +163,7 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool& direto)
     {
         db::ResultSet& rs = *lido[2];
         rs.next();     // one row
-        // Only a slot some live voucher points at can be held: then the full test.
+        // Only a slot some voucher points at can be held: then the full test.
         if (rs.value(0).toLongLong() > 0 && verificaHorarios(conn, p)) throw Parada{Recusa{MsgHorario, Campo::Itens}};
         caixaAberto = !rs.isNull(1);
         e.caixa = rs.value(1).toInt();
@@ -171,13 +171,10 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool& direto)
         e.id = rs.value(3).toInt();
         proximoFluxo = rs.value(4).toInt();
         proximoReceber = rs.value(5).toInt();
-        const QStringList parcelas = rs.value(6).toString().split(QChar(','), Qt::SkipEmptyParts);
-        for (const QString& parcela : parcelas) {
-            const QStringList v = parcela.split(QChar(' '));    // plano id intervalo
-            if (v.size() == 3) parcelasDoPlano[v[0].toInt()].append({v[1].toInt(), v[2].toInt()});
-        }
     }
-    size_t proximo = 3;
+    for (db::ResultSet& rs = *lido[3]; rs.next();)     // plano, id, intervalo
+        parcelasDoPlano[rs.value(0).toInt()].append({rs.value(1).toInt(), rs.value(2).toInt()});
+    size_t proximo = 4;
     // The order may have been finalized by another station since it was opened.
     if (p.pedido != 0) {
         db::ResultSet& rs = *lido[proximo++];
@@ -290,13 +287,10 @@ QString idsAgenda(const QList<Ficha::Item>& itens);
 
 QString SqlHorariosComFicha(const QList<Ficha::Item>& itens)
 {
-    // Every slot SqlHorariosOcupados finds held is among these: an item of a
-    // live voucher points at it. Read by the items' slot index alone.
+    // Every slot SqlHorariosOcupados finds held is among these: some voucher's
+    // item points at it. Read from the items' slot index alone.
     if (itens.isEmpty()) return QStringLiteral("select 0 as total");
-    return QStringLiteral("select count(*) as total from iatendimento ia join atendimento at on at.id = ia.atendimento "
-                          "and at.empresa = ia.empresa and at.empatendimento = ia.empatendimento and at.status <> 3 "
-                          "where ia.agenda in ")
-        + idsAgenda(itens);
+    return QStringLiteral("select count(*) as total from iatendimento where agenda in ") + idsAgenda(itens);
 }
 
 QString SqlCaixaAberto(int empresa, int usuario)
@@ -332,23 +326,26 @@ QString SqlMarcaAgenda(const QList<Ficha::Item>& itens)
     return QStringLiteral("Update agenda set status = -status where id in ") + idsAgenda(itens);
 }
 
-QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens, const QList<int>& planos)
+QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens)
 {
     const QString porEmpresa = condicaoEmpresa(empresa);
     auto proximo = [&](const char* tabela) {
         return QChar('(') + db::nextIdSql(QLatin1String(tabela), QStringLiteral("id"), porEmpresa) + QChar(')');
     };
-    QStringList lista;
-    for (int plano : planos) lista << Q(plano);
     // One row of values, each read by its own index.
     return QStringLiteral("select (") + SqlHorariosComFicha(itens) + QStringLiteral(") as ocupados, (")
         + SqlCaixa(empresa, usuario) + QStringLiteral(" limit 1) as caixa, current_timestamp as datahora, ")
         + proximo("atendimento") + QStringLiteral(" as atendimento, ") + proximo("fluxocaixa")
-        + QStringLiteral(" as fluxocaixa, ") + proximo("receber")
-        + QStringLiteral(" as receber, (select group_concat(concat_ws(' ', pp.plano, pp.id, pp.intervalo) order by "
-                         "pp.plano, pp.intervalo, pp.id separator ',') from pplanopag pp where pp.empresa = ")
-        + Q(empresa) + QStringLiteral(" and pp.plano in (") + (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(Sep))
-        + QStringLiteral(")) as parcelas");
+        + QStringLiteral(" as fluxocaixa, ") + proximo("receber") + QStringLiteral(" as receber");
+}
+
+QString SqlParcelas(int empresa, const QList<int>& planos)
+{
+    QStringList lista;
+    for (int plano : planos) lista << Q(plano);
+    return QStringLiteral("select plano, id, intervalo from pplanopag where empresa = ") + Q(empresa)
+        + QStringLiteral(" and plano in (") + (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(Sep))
+        + QStringLiteral(") order by plano, intervalo, id");
 }
 
 QList<db::Currency> DivideParcelas(db::Currency valor, int n)

@@ -69,21 +69,21 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Ficha::Voucher& 
 QString SqlHorarioOcupado(const Ficha::Item& item);
 // count > 0: one of the items' slots is held.
 QString SqlHorariosOcupados(const QList<Ficha::Item>& itens);
-// count > 0: a voucher that is not cancelled has an item on one of the items'
-// slots (so whenever SqlHorariosOcupados counts more than 0, and more often).
+// count > 0: a voucher has an item on one of the items' slots (so whenever
+// SqlHorariosOcupados counts more than 0, and more often).
 QString SqlHorariosComFicha(const QList<Ficha::Item>& itens);
 QString SqlCaixaAberto(int empresa, int usuario);   // "select count(id) as total ..."
 QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..."
 // Changes the booked slot rows' status sign (twice: back as they were),
 // locking them in id order.
 QString SqlMarcaAgenda(const QList<Ficha::Item>& itens);
-// What the issue reads once the slots are held, in one row: whether a live
-// voucher points at one of the items' slots (ocupados, as SqlHorariosComFicha),
-// the open cash period (caixa, NULL when none), the server's time (datahora),
-// the next ids of atendimento, fluxocaixa and receber, and the plans'
-// instalments (parcelas: "plano id intervalo" each, comma-separated, plan by
-// plan, earliest due date first).
-QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens, const QList<int>& planos);
+// What the issue reads once the slots are held, in one row: whether a voucher
+// points at one of the items' slots (ocupados, as SqlHorariosComFicha), the
+// open cash period (caixa, NULL when none), the server's time (datahora) and
+// the next ids of atendimento, fluxocaixa and receber.
+QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens);
+// The plans' instalments: plano, id, intervalo; plan by plan, earliest due date first.
+QString SqlParcelas(int empresa, const QList<int>& planos);
 
 // The amount of a payment line split over n instalments to the cent: equal
 // parts, the remainder on the first; the parts add up exactly to the amount.

@@ -163,7 +163,7 @@ private slots:
     // The slots checked in one statement agree with the check item by item:
     // a slot counts as held only when it is in the future, open, offered for
     // its item's service and physician, and a voucher not cancelled holds it.
-    // The cheap test the issue reads first finds every held slot.
+    // The cheap test the issue reads first finds every held slot (and more).
     void horariosOcupados_data()
     {
         QTest::addColumn<QString>("preparo");     // "ocupa AGENDA STATUS" or a statement
@@ -210,8 +210,8 @@ private slots:
         outra->exec("update pservico set status = 1");
         QCOMPARE(umAUm > 0, ocupado);
         QCOMPARE(juntos, ocupado);
-        // It counts every slot a voucher not cancelled holds, whatever else.
-        QCOMPARE(comFicha, preparo.contains(QRegularExpression(QStringLiteral("ocupa \\d+ 0"))));
+        // It counts every slot a voucher points at, cancelled or not, whatever else.
+        QCOMPARE(comFicha, preparo.contains(QStringLiteral("ocupa")));
     }
 
     // ---------------------------------------------------------------- the writes
@@ -401,6 +401,14 @@ private slots:
         QCOMPARE(conta("fluxocaixa") + conta("receber") + conta("logsync"), 0);
         QCOMPARE(conta("pedido where status = 1 and codbarras is not null"), 0);
         QVERIFY(!conn->inTransaction());
+    }
+
+    // A slot whose voucher was cancelled is booked again.
+    void emite_horarioDeVoucherCancelado()
+    {
+        ocupa(1002, 3);
+        const Emitida e = emitida(Emite(*conn, voucher({1000, 1002})));
+        QCOMPARE(conta(QStringLiteral("iatendimento where agenda = 1002 and atendimento = %1").arg(e.id)), 1);
     }
 
     // The last write fails: the voucher, payments, order and case are undone
