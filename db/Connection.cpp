@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTime>
 
+#include <algorithm>
+
 namespace db {
 
 // ---------------------------------------------------------------- FieldInfo
@@ -405,6 +407,7 @@ void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint6
 {
     reopenIfLost();
     refuseSecondStatement(sql);
+    sendWritesKeptForCommit();
     passStatement(sql, [&] {
         // With what waits for the transaction's first exchange, if anything.
         const QByteArray text = sql.toUtf8();
@@ -451,6 +454,7 @@ void Connection::begin()
     m_landingChecks.clear();
     m_commitWork.clear();
     m_withCommit.clear();
+    m_writesWithCommit.clear();
     m_withNext.clear();
     if (m_hook) {
         try {
@@ -484,7 +488,7 @@ void Connection::commit()
     m_inTransaction = false;
     std::vector<std::function<bool(Connection&)>> checks;
     checks.swap(m_landingChecks);
-    if (m_beginPending && m_withCommit.empty()) {
+    if (m_beginPending && m_withCommit.empty() && m_writesWithCommit.empty()) {
         // Nothing of the transaction reached the server.
         m_beginPending = false;
         m_withNext.clear();
@@ -494,14 +498,17 @@ void Connection::commit()
     finishCommit(checks);
 }
 
-// Sends COMMIT, with the statements kept for it (and START TRANSACTION when
-// nothing was sent yet) in the same exchange. A kept statement the server
-// refuses is handed to its onRefused inside the still open transaction and the
-// exchange made again from it.
+// Sends COMMIT, with the writes and the statements kept for it (and START
+// TRANSACTION when nothing was sent yet) in the same exchange. A refused write
+// is thrown with the transaction open. A kept statement the server refuses is
+// handed to its onRefused inside the still open transaction and the exchange
+// made again from it.
 void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& checks)
 {
     for (;;) {
-        QList<QByteArray> parts;             // the kept statements, then COMMIT
+        QList<QByteArray> parts;             // the writes, the kept statements, then COMMIT
+        const int writes = int(m_writesWithCommit.size());
+        for (const QString& w : m_writesWithCommit) parts << joinable(w);
         for (const WithCommit& w : m_withCommit) parts << joinable(w.sql);
         parts << "COMMIT";
         const bool joined = joinsStatements();
@@ -513,8 +520,11 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
         try {
             if (!m_mysql) fail(QStringLiteral("COMMIT"));
             for (int i = 0; i < count; ++i) {
-                const bool isKept = i < int(m_withCommit.size());
-                const QString what = isKept ? m_withCommit[size_t(i)].sql : QStringLiteral("COMMIT");
+                const bool isWrite = i < writes;
+                const bool isKept = !isWrite && i - writes < int(m_withCommit.size());
+                const QString what = isWrite  ? m_writesWithCommit[size_t(i)]
+                                     : isKept ? m_withCommit[size_t(i - writes)].sql
+                                              : QStringLiteral("COMMIT");
                 try {
                     if (i == 0 || !joined) {
                         if (!sendAfterPending(joined ? text : parts[i], what)) {
@@ -526,6 +536,14 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
                     }
                 } catch (const DbError& e) {
                     if (e.isConnectionLost()) throw;      // fail() has marked the connection lost
+                    if (isWrite) {
+                        // The server stopped there: the transaction stays open for the caller.
+                        m_inTransaction = true;
+                        observe(what, &e);
+                        m_writesWithCommit.clear();
+                        m_landingChecks.swap(checks);
+                        throw;
+                    }
                     if (isKept && m_observer) m_observer(StatementEvent{what, false, true, e.code()});
                     if (!isKept) {
                         // COMMIT refused: nothing was stored.
@@ -538,17 +556,19 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
                     break;
                 }
                 if (MYSQL_RES* r = mysql_store_result(m_mysql)) mysql_free_result(r);
-                if (isKept && m_observer) m_observer(StatementEvent{what, true, true, 0});
+                if ((isWrite || isKept) && m_observer) m_observer(StatementEvent{what, true, true, 0});
             }
         } catch (const DbError& e) {
             if (!e.isConnectionLost()) throw;
             m_withCommit.clear();
+            m_writesWithCommit.clear();
             commitReplyLost(e, checks);
             // The checks found the work stored.
             endTransaction(true);
             return;
         }
         if (again) continue;
+        m_writesWithCommit.clear();         // they ran
         if (refusedAt < 0) {
             m_withCommit.clear();
             endTransaction(true);
@@ -557,7 +577,7 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
         // The server stopped at the refused statement: the transaction is open.
         m_inTransaction = true;
         m_landingChecks.swap(checks);
-        m_withCommit.erase(m_withCommit.begin(), m_withCommit.begin() + refusedAt);
+        m_withCommit.erase(m_withCommit.begin(), m_withCommit.begin() + (refusedAt - writes));
         try {
             m_withCommit.front().sql = m_withCommit.front().onRefused(*refusal);
         } catch (...) {
@@ -595,6 +615,7 @@ void Connection::rollback()
     m_landingChecks.clear();
     m_commitWork.clear();
     m_withCommit.clear();
+    m_writesWithCommit.clear();
     m_withNext.clear();
     if (m_beginPending) m_beginPending = false;     // nothing reached the server
     else if (m_mysql) {
@@ -724,6 +745,7 @@ void Connection::drainResults()
 std::vector<std::unique_ptr<ResultSet>> Connection::execBatch(const QStringList& sqls)
 {
     if (!m_inTransaction) throw DbError(0, QStringLiteral("Comandos em lote exigem uma transação aberta."));
+    sendWritesKeptForCommit();
     std::vector<std::unique_ptr<ResultSet>> out;
     if (!joinsStatements() || sqls.size() < 2) {
         for (const QString& sql : sqls) {
@@ -754,6 +776,61 @@ std::vector<std::unique_ptr<ResultSet>> Connection::execBatch(const QStringList&
         throw;
     }
     return out;
+}
+
+void Connection::execWithCommit(const QStringList& sqls)
+{
+    if (!m_inTransaction) throw DbError(0, QStringLiteral("Comandos em lote exigem uma transação aberta."));
+    const bool aDelete = std::any_of(sqls.begin(), sqls.end(), [](const QString& sql) {
+        return sql.trimmed().startsWith(QLatin1String("delete"), Qt::CaseInsensitive);
+    });
+    if (!joinsStatements() || aDelete) {
+        execBatch(sqls);
+        return;
+    }
+    for (const QString& sql : sqls) refuseSecondStatement(sql);
+    for (const QString& sql : sqls) {
+        auto keep = [&] { m_writesWithCommit.push_back(sql); };
+        if (m_hook) m_hook->around(*this, sql, keep);
+        else keep();
+    }
+}
+
+void Connection::observe(const QString& sql, const DbError* refused)
+{
+    if (m_observer) m_observer(StatementEvent{sql, !refused, m_inTransaction, refused ? refused->code() : 0u});
+}
+
+// Writes kept for COMMIT go before any other statement of the transaction, in
+// an exchange of their own.
+void Connection::sendWritesKeptForCommit()
+{
+    if (m_writesWithCommit.empty()) return;
+    std::vector<QString> writes;
+    writes.swap(m_writesWithCommit);
+    QByteArray text;
+    for (size_t i = 0; i < writes.size(); ++i) text += joinable(writes[i]) + (i + 1 < writes.size() ? "\n;\n" : "");
+    bool sent = false;
+    try {
+        for (const QString& sql : writes) {
+            try {
+                if (!sent) {
+                    sent = true;
+                    while (!sendAfterPending(text, sql)) {}
+                } else if (mysql_next_result(m_mysql) != 0) {
+                    fail(sql);
+                }
+                if (MYSQL_RES* r = storeResult(sql)) mysql_free_result(r);
+            } catch (const DbError& e) {
+                observe(sql, &e);
+                throw;
+            }
+            observe(sql, nullptr);
+        }
+    } catch (...) {
+        if (sent) drainResults();
+        throw;
+    }
 }
 
 int Connection::execMany(const QStringList& sqls, std::optional<DbError>* refused)

@@ -146,6 +146,14 @@ public:
     // DbError; nothing after it ran. Returns each statement's rows, in order
     // (no columns for a statement that returns none).
     std::vector<std::unique_ptr<ResultSet>> execBatch(const QStringList& sqls);
+    // The last writes of the open transaction: each passes the hook now, and
+    // all go to the server with COMMIT, in the exchange that carries the
+    // commit work's kept statements (sendWithCommit). The observer sees each
+    // when its result comes. A refused one is thrown from commit() with the
+    // transaction still open (nothing after it ran). A statement sent before
+    // COMMIT sends them first. Where statements are not joined, or for a
+    // delete (the hook may ask what it changed), they are sent at once.
+    void execWithCommit(const QStringList& sqls);
 
     void begin();
     void commit();
@@ -242,6 +250,9 @@ private:
         std::function<QString(const DbError&)> onRefused;
     };
     std::vector<WithCommit> m_withCommit;
+    std::vector<QString> m_writesWithCommit;      // execWithCommit's, past the hook, not sent yet
+    void sendWritesKeptForCommit();
+    void observe(const QString& sql, const DbError* refused);
     struct WithNext {
         QString sql;
         std::function<void(ResultSet*, const DbError*)> fn;

@@ -125,13 +125,11 @@ QString sqlItem(int id, const Ficha::Voucher& p, const Emitida& e, const Ficha::
         + QChar(')');
 }
 
-// The index that keeps a barcode to one voucher.
-const QString ChaveCodBarras = QStringLiteral("ux_atendimento_codbarras");
-
-// One run of the unit of work, inside the caller's transaction. The voucher
-// tries its id and the company's suffix as its barcode (direto); should that
-// be taken, the unit is redone with GeraCodBarras.
-Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool& direto)
+// One run of the unit of work, inside the caller's transaction. The first run
+// takes its id and the company's suffix as the barcode (direto): the barcode's
+// key refuses it if another voucher holds it, and the unit is redone; a run
+// done again takes GeraCodBarras, which reads until it finds one free.
+Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool direto)
 {
     db::Query q(conn);
 
@@ -192,9 +190,9 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool& direto)
     if (direto) e.codbarras = NumeroDireto(p.empresa, TamanhoCodBarras, e.id);
     if (e.codbarras.isEmpty()) e.codbarras = GeraCodBarras(p.empresa, q, TamanhoCodBarras, e.id, 0);
 
-    // The writes, in one exchange. Our own rows are the only ones the ids move
-    // past in this transaction; another station's row with the same id is a
-    // key clash, and the unit is redone.
+    // The writes go with COMMIT (and the journal's rows), in one exchange. Our
+    // own rows are the only ones the ids move past in this transaction; another
+    // station's row with the same id is a key clash, and the unit is redone.
     QStringList escritas{sqlAtendimento(p, e)};
     for (const Pagamento::Linha& linha : p.pagamentos) {
         const QList<std::pair<int, int>> parcelas = parcelasDoPlano.value(linha.plano);
@@ -210,14 +208,7 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool& direto)
     if (p.pedido != 0) escritas << sqlPedido(p, e);
     if (p.cliTip == 1 || p.cliTip == 2) escritas << sqlCasoClinico(p, e);
     for (int i = 0; i < p.itens.size(); ++i) escritas << sqlItem(i + 1, p, e, p.itens[i]);
-    try {
-        conn.execBatch(escritas);
-    } catch (const db::DbError& erro) {
-        // The barcode is held by another voucher: the key says so, and the
-        // unit is redone with a barcode checked free.
-        if (erro.isDuplicateKey() && erro.message().contains(ChaveCodBarras)) direto = false;
-        throw;
-    }
+    conn.execWithCommit(escritas);
 
     e.vWhe = ImpressaoFicha::Filtro(e.codbarras, p.cliente, p.empcliente);
     return e;
@@ -237,8 +228,8 @@ std::variant<Recusa, Emitida> Emite(db::Connection& conn, const Ficha::Voucher& 
 {
     if (auto r = verificaTela(p)) return *r;
     try {
-        bool direto = true;
-        return db::redoUnit(conn, [&] { return emite(conn, p, direto); });
+        int vez = 0;
+        return db::redoUnit(conn, [&] { return emite(conn, p, ++vez == 1); });
     } catch (const Parada& parada) {
         return parada.recusa;
     }

@@ -515,6 +515,67 @@ private slots:
         QVERIFY(c->inTransaction());
     }
 
+    // The last writes of a transaction go with COMMIT: each passes the hook
+    // when kept and the observer when its result comes; a refused one is
+    // thrown from commit() with nothing stored; a statement sent before
+    // COMMIT sends them first; a delete goes at once.
+    void writesWithCommit_data()
+    {
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("then");       // a read sent after keeping them, or nothing
+        QTest::addColumn<int>("refusedAt");      // -1: none
+        QTest::addColumn<QString>("stored");     // ids in t afterwards
+        QTest::addColumn<int>("exchanges");      // on one server, the transaction's
+        QTest::newRow("with COMMIT") << QStringList{"INSERT INTO t (id, empresa) VALUES (1, 1)",
+                                                    "UPDATE t SET nome = 'x;y' WHERE id = 1;"}
+                                     << "" << -1 << "1,9" << 1;
+        QTest::newRow("a clash") << QStringList{"INSERT INTO t (id, empresa) VALUES (1, 1)",
+                                                "INSERT INTO t (id, empresa) VALUES (9, 1)",
+                                                "INSERT INTO t (id, empresa) VALUES (3, 1)"}
+                                 << "" << 1 << "9" << 2;
+        QTest::newRow("a read before COMMIT") << QStringList{"INSERT INTO t (id, empresa) VALUES (1, 1)"}
+                                              << "SELECT COUNT(*) FROM t WHERE id = 1" << -1 << "1,9" << 3;
+        QTest::newRow("a delete at once") << QStringList{"DELETE FROM t WHERE id = 9"} << "" << -1 << "" << 2;
+    }
+
+    void writesWithCommit()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QString, then);
+        QFETCH(int, refusedAt);
+        QFETCH(QString, stored);
+        QFETCH(int, exchanges);
+        conn->exec("INSERT INTO t (id, empresa) VALUES (9, 1)");
+        RecordingHook hook;
+        QStringList events;
+        auto c = tdb->connect();
+        c->setHook(&hook);
+        c->setObserver([&](const StatementEvent& e) { events << (e.ok ? "ok " : "refused ") + e.sql; });
+        const quint64 before = c->exchanges();
+        try {
+            Transaction tr(*c);
+            c->execWithCommit(writes);
+            QCOMPARE(hook.seen, writes);
+            if (!then.isEmpty()) QCOMPARE(c->scalar(then).toInt(), 1);
+            tr.commit();
+            QCOMPARE(refusedAt, -1);
+        } catch (const DbError& e) {
+            QVERIFY2(refusedAt >= 0, qPrintable(e.message()));
+            QVERIFY(e.isDuplicateKey());
+            QCOMPARE(e.sql(), writes[refusedAt]);
+        }
+        QVERIFY(!c->inTransaction());
+        QStringList expected;
+        for (int i = 0; i < writes.size() && (refusedAt < 0 || i <= refusedAt); ++i)
+            expected << (i == refusedAt ? "refused " : "ok ") + writes[i];
+        if (!then.isEmpty()) expected << "ok " + then;
+        QCOMPARE(events, expected);
+        if (TestDb::nodes().isEmpty()) QCOMPARE(int(c->exchanges() - before), exchanges);
+        c->setHook(nullptr);
+        c->setObserver(nullptr);
+        QCOMPARE(c->scalar("SELECT COALESCE(GROUP_CONCAT(id ORDER BY id), '') FROM t").toString(), stored);
+    }
+
     // A statement kept for the commit that the server refuses: COMMIT does
     // not run, the transaction stays open for the replacement, and a refusal
     // not mended rolls everything back.

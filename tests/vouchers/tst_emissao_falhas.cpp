@@ -99,9 +99,9 @@ private slots:
         qInfo("%s", qPrintable(rep.summary()));
         QVERIFY2(rep.ok(), qPrintable(rep.summary()));
         // The exchanges: the transaction's start, the turn, the slot marks, the
-        // reads and the order's and the case's locks; the eight writes; the
-        // journal rows with COMMIT (on a cluster node, one by one).
-        QVERIFY(rep.commands >= 3);
+        // reads and the order's and the case's locks; the eight writes with the
+        // journal rows and COMMIT (on a cluster node, one by one).
+        QVERIFY(rep.commands >= 2);
         QVERIFY(rep.landed > 0);
         QVERIFY(rep.notLanded > 0);
     }
