@@ -139,22 +139,21 @@ void Journal::transactionBegun(db::Connection& conn)
     m_nextId = 0;
     // The turn is the lock on the turn row: the server gives it back with
     // the transaction, whatever becomes of the station afterwards. The
-    // journal's next id is read after it, in a statement of its own: the
-    // transaction's first plain read fixes what all its later reads see, and
-    // so it comes once the turn is had and sees what the station that held
-    // the turn before committed (should the id be taken meanwhile all the
-    // same, the key clash tells). Both go to the server with the
-    // transaction's first statements.
+    // journal's next id comes with it, read once the turn is had: the read
+    // names the turn row, so the server can only make it after reading (and
+    // locking) that row, and it sees what the station that held the turn
+    // before committed (should the id be taken meanwhile all the same, the
+    // key clash tells). It goes to the server with the transaction's first
+    // statements.
     conn.readWithNext(QStringLiteral("set statement innodb_lock_wait_timeout = ") + QString::number(TurnWaitSeconds)
-                          + QStringLiteral(" for select id from logsync_turno where id = 1 for update"),
-                      [](db::ResultSet*, const db::DbError*) {
+                          + QStringLiteral(" for select t.id, (select coalesce(max(l.id),0)+1 from logsync l where "
+                                           "l.origem = '-1' and t.id = 1) as proximo from logsync_turno t where "
+                                           "t.id = 1 for update"),
+                      [this, &conn](db::ResultSet* rs, const db::DbError*) {
                           // Refused (waited too long, or no turn table in this
                           // database): the id retries still keep the journal right.
-                      });
-    conn.readWithNext(QStringLiteral("select coalesce(max(id),0)+1 as proximo from logsync where origem = '-1'"),
-                      [this, &conn](db::ResultSet* rs, const db::DbError*) {
                           if (rs && rs->next()) {
-                              m_nextId = rs->value(0).toInt();
+                              m_nextId = rs->value(1).toInt();
                               conn.onTransactionEnd([this](bool) { m_nextId = 0; });
                           }
                       });

@@ -304,7 +304,7 @@ void TestJournal::idTakenByAnotherWorkstation()
     int stolen = 0, duplicates = 0;
     m_conn->setObserver([&](const db::StatementEvent& ev) {
         if (ev.errorCode == 1062) ++duplicates;
-        if (ev.ok && ev.sql.contains(QStringLiteral("max(id)")) && stolen < steals) {
+        if (ev.ok && ev.sql.contains(QStringLiteral("coalesce(max(")) && stolen < steals) {
             ++stolen;
             m_plain->exec(QStringLiteral("insert into logsync (id, origem, `sql`) "
                                          "select coalesce(max(id),0)+1, -1, 'other' from logsync where origem = -1"));
