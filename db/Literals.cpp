@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include <cmath>
-#include <cstdio>
 
 namespace db {
 
@@ -38,11 +37,30 @@ QString Q(const QString& text)
     return out;
 }
 
+namespace {
+// Writes the digits of n ending just before end; returns where they start.
+char16_t* digitsBefore(char16_t* end, quint64 n, int atLeast = 1)
+{
+    int written = 0;
+    do {
+        *--end = char16_t(u'0' + n % 10);
+        n /= 10;
+        ++written;
+    } while (n != 0 || written < atLeast);
+    return end;
+}
+} // namespace
+
 QString Q(qint64 n)
 {
-    char text[24];
-    const int size = std::snprintf(text, sizeof text, "'%lld'", static_cast<long long>(n));
-    return QString::fromLatin1(text, size);
+    char16_t text[24];
+    char16_t* end = text + 23;
+    *end = u'\'';
+    const quint64 magnitude = n < 0 ? 0 - quint64(n) : quint64(n);
+    char16_t* start = digitsBefore(end, magnitude);
+    if (n < 0) *--start = u'-';
+    *--start = u'\'';
+    return QString(reinterpret_cast<const QChar*>(start), end + 1 - start);
 }
 QString Q(Currency c) { return '\'' + c.toSql() + '\''; }
 QString Q(double d)
@@ -70,10 +88,23 @@ QString Q(const QDateTime& dt)
     const QTime t = dt.time();
     if (d.year() < 1000 || d.year() > 9999)
         return '\'' + dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + '\'';
-    char text[24];
-    std::snprintf(text, sizeof text, "'%04d-%02d-%02d %02d:%02d:%02d'", d.year(), d.month(), d.day(), t.hour(),
-                  t.minute(), t.second());
-    return QString::fromLatin1(text);
+    // 'yyyy-MM-dd hh:mm:ss', written from the end.
+    char16_t text[21];
+    char16_t* p = text + 21;
+    *--p = u'\'';
+    p = digitsBefore(p, quint64(t.second()), 2);
+    *--p = u':';
+    p = digitsBefore(p, quint64(t.minute()), 2);
+    *--p = u':';
+    p = digitsBefore(p, quint64(t.hour()), 2);
+    *--p = u' ';
+    p = digitsBefore(p, quint64(d.day()), 2);
+    *--p = u'-';
+    p = digitsBefore(p, quint64(d.month()), 2);
+    *--p = u'-';
+    p = digitsBefore(p, quint64(d.year()), 4);
+    *--p = u'\'';
+    return QString(reinterpret_cast<const QChar*>(p), text + 21 - p);
 }
 
 QString Q(const QVariant& v)

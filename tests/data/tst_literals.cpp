@@ -171,6 +171,9 @@ private slots:
         QTest::addColumn<QString>("literal");
         QTest::newRow("int") << QVariant(42) << "'42'";
         QTest::newRow("negative") << QVariant(qlonglong(-9000000000)) << "'-9000000000'";
+        QTest::newRow("zero") << QVariant(0) << "'0'";
+        QTest::newRow("smallest") << QVariant(std::numeric_limits<qlonglong>::min()) << "'-9223372036854775808'";
+        QTest::newRow("datetime at midnight") << QVariant(QDateTime(QDate(1999, 12, 31), QTime(0, 0))) << "'1999-12-31 00:00:00'";
         QTest::newRow("currency") << QVariant::fromValue(Currency::fromRaw(1505000)) << "'150.5'";
         QTest::newRow("currency whole") << QVariant::fromValue(Currency::fromRaw(1500000)) << "'150'";
         QTest::newRow("double") << QVariant(1234.5) << "'1234.5'";
