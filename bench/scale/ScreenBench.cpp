@@ -2,6 +2,7 @@
 
 #include "bench/scale/ScaleData.h"
 #include "core/dCon.h"
+#include "db/Literals.h"
 #include "screens/cash/uCaiAbr.h"
 #include "screens/cash/uCaiDia.h"
 #include "screens/clients/ClienteSql.h"
@@ -256,7 +257,15 @@ std::vector<Step> steps(const SearchWords& w)
     // Named without its words: they are taken from the data and differ between
     // the sizes the growth run compares (the offender lines name them).
     t.push_back({"fCliente", "pesquisa duas palavras", Goal::Search, clientSearch(w.rareTwo, {}, {}), search});
-    t.push_back({"fCliente", "pesquisa nome comum " + w.wide, Goal::WideSearch, clientSearch(w.wide, {}, {}), search});
+    // A common name: its count reads every client found, so the growth check
+    // holds its time to how many they are.
+    t.push_back({"fCliente", "pesquisa nome comum " + w.wide, Goal::WideSearch, clientSearch(w.wide, {}, {}), search,
+                 [wide = w.wide] {
+                     return dmCon->SQLConexao
+                         .scalar(QStringLiteral("select count(*) from cliente where excluido = 0 and nome like ")
+                                 + db::Q(QChar('%') + wide + QChar('%')))
+                         .toLongLong();
+                 }});
     t.push_back({"fCliente", "pesquisa CPF " + w.cpfPrefix, Goal::Search, clientSearch({}, w.cpfPrefix, {}), search});
     t.push_back({"fCliente", "pesquisa carteira", Goal::Search, clientSearch({}, {}, w.card), search});
 
