@@ -90,8 +90,9 @@ public:
 // Several statements go to the server in one exchange where the work allows
 // it (MultiStatements, on unless "0"): START TRANSACTION with the first
 // statement of the transaction, a batch of the transaction's statements
-// (execBatch), the last statements of the commit work with COMMIT
-// (sendWithCommit), the replayer's runs (execMany). Over a network each
+// (execBatch), the transaction's last writes and the last statements of the
+// commit work with COMMIT (execWithCommit, sendWithCommit), the replayer's
+// runs (execMany). Over a network each
 // exchange costs a round trip. On a cluster node (wsrep on) the statements of
 // a transaction still go one by one. exec(), select() and scalar() take one
 // statement only: a text holding a second one is refused before it is sent.
