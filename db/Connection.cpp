@@ -851,6 +851,7 @@ int Connection::execMany(const QStringList& sqls, std::optional<DbError>* refuse
     }
     if (sqls.isEmpty()) return 0;
     reopenIfLost();
+    sendWritesKeptForCommit();
     sendPending();
     QByteArray text;
     for (const QString& sql : sqls) text += joinable(sql) + ";\n";
