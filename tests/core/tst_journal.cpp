@@ -47,6 +47,13 @@ private:
     };
     QVector<Row> journal(db::Connection& via) const;
     int count(const QString& sql) const { return m_plain->scalar(sql).toInt(); }
+    // Another workstation: conn opened, its writes journaled by journal.
+    void openStation(db::Connection& conn, Journal& journal) const
+    {
+        m_tdb->configure(conn);
+        conn.open();
+        conn.setHook(&journal);
+    }
 
     std::unique_ptr<TestDb> m_tdb;
     std::unique_ptr<db::Connection> m_conn;     // watched by m_journal
@@ -336,11 +343,9 @@ void TestJournal::concurrentConnections()
     std::atomic<int> failures{0};
     auto worker = [&](int company) {
         try {
-            db::Connection conn;
-            m_tdb->configure(conn);
-            conn.open();
             Journal journal;
-            conn.setHook(&journal);
+            db::Connection conn;
+            openStation(conn, journal);
             for (int i = 1; i <= perThread; ++i) {
                 if (i % 3 == 0) {          // some in transactions of two writes
                     db::Transaction t(conn);
@@ -385,11 +390,9 @@ void TestJournal::waitedTurnSeesTheHoldersWork()
     std::atomic<bool> failed{false};
     std::unique_ptr<QThread> waiter(QThread::create([&] {
         try {
-            db::Connection conn;
-            m_tdb->configure(conn);
-            conn.open();
             Journal journal;
-            conn.setHook(&journal);
+            db::Connection conn;
+            openStation(conn, journal);
             conn.setObserver([&](const db::StatementEvent& e) {
                 if (!e.ok) ++clashes;
             });
