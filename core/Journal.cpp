@@ -32,20 +32,22 @@ bool changedNothing(const db::Connection& conn, const QString& sql)
 
 bool Journal::ShouldJournal(const QString& sql)
 {
-    // Any of the words anywhere, in one pass over the text (every word has six letters).
-    static const QLatin1StringView words[] = {QLatin1StringView("insert"), QLatin1StringView("update"),
-                                              QLatin1StringView("delete"), QLatin1StringView("INSERT"),
-                                              QLatin1StringView("UPDATE"), QLatin1StringView("DELETE")};
-    const QStringView text(sql);
-    for (qsizetype i = 0; i + 6 <= text.size(); ++i) {
-        switch (text[i].unicode()) {
-        case 'i': case 'u': case 'd': case 'I': case 'U': case 'D':
-            for (const QLatin1StringView& w : words)
-                if (text.mid(i, 6) == w) return true;
-            break;
-        default:
-            break;
+    // Any of the words anywhere, all in lower case or all in upper case, in
+    // one pass over the text.
+    const char16_t* text = reinterpret_cast<const char16_t*>(sql.constData());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i + 6 <= n; ++i) {
+        const char* word;
+        switch (text[i]) {
+        case u'i': case u'I': word = "insert"; break;
+        case u'u': case u'U': word = "update"; break;
+        case u'd': case u'D': word = "delete"; break;
+        default: continue;
         }
+        const char16_t shift = text[i] >= u'a' ? 0 : u'a' - u'A';
+        int k = 1;
+        while (k < 6 && text[i + k] == char16_t(word[k] - shift)) ++k;
+        if (k == 6) return true;
     }
     return false;
 }
@@ -79,19 +81,36 @@ void Journal::write(db::Connection& conn)
 }
 
 namespace {
-// The rows' statement from the id of the first; *landed gets the test that finds them stored.
-QString rowsStatement(const QStringList& texts, int next, QString* landed)
+// The rows' statement from the id of the first.
+QString rowsStatement(const QStringList& texts, int next)
 {
-    QString values;
-    landed->clear();
+    qsizetype size = 64;
+    for (const QString& text : texts) size += 2 * text.size() + 32;     // hex, most often
+    QString out;
+    out.reserve(size);
+    out += QLatin1StringView("insert into logsync (id, origem, `sql`) values ");
     for (int i = 0; i < texts.size(); ++i) {
-        const QString id = QString::number(next + i);
-        const QString text = Q(texts[i]);
-        values += (i ? QStringLiteral(", (") : QStringLiteral("(")) + id + QStringLiteral(", -1, ") + text + QChar(')');
-        *landed += (i ? QStringLiteral(" or (id = ") : QStringLiteral("(id = ")) + id + QStringLiteral(" and `sql` = ")
-                   + text + QChar(')');
+        out += QLatin1StringView(i ? ", (" : "(");
+        out += QString::number(next + i);
+        out += QLatin1StringView(", -1, ");
+        db::appendQ(out, texts[i]);
+        out += QLatin1Char(')');
     }
-    return QStringLiteral("insert into logsync (id, origem, `sql`) values ") + values;
+    return out;
+}
+
+// The test that finds the rows stored, from the id of the first.
+QString landedTest(const QStringList& texts, int next)
+{
+    QString out;
+    for (int i = 0; i < texts.size(); ++i) {
+        out += QLatin1StringView(i ? " or (id = " : "(id = ");
+        out += QString::number(next + i);
+        out += QLatin1StringView(" and `sql` = ");
+        db::appendQ(out, texts[i]);
+        out += QLatin1Char(')');
+    }
+    return out;
 }
 } // namespace
 
@@ -104,33 +123,33 @@ int Journal::freeId(db::Connection& conn)
 
 void Journal::writeRows(db::Connection& conn, const QStringList& texts, bool last)
 {
-    // Should the reply to COMMIT be lost, these rows tell whether the work landed.
-    auto landed = std::make_shared<QString>();
-    const int count = texts.size();
-    conn.addLandingCheck([this, landed, count](db::Connection& fresh) {
+    // Should the reply to COMMIT be lost, these rows tell whether the work
+    // landed: the ids they were last sent with (the test is made only then).
+    auto first = std::make_shared<int>(m_nextId > 0 ? m_nextId : freeId(conn));
+    conn.addLandingCheck([this, first, texts](db::Connection& fresh) {
         Busy busy(m_busy);
-        return fresh.scalar(QStringLiteral("select count(*) from logsync where origem = -1 and (") + *landed
-                            + QChar(')')).toInt() == count;
+        return fresh.scalar(QStringLiteral("select count(*) from logsync where origem = -1 and (")
+                            + landedTest(texts, *first) + QChar(')')).toInt() == texts.size();
     });
 
-    const int first = m_nextId > 0 ? m_nextId : freeId(conn);
     if (last) {
         // With COMMIT, in one exchange. Another workstation may have stored
         // the ids first: each attempt takes the next free ones.
         auto attempt = std::make_shared<int>(1);
-        conn.sendWithCommit(rowsStatement(texts, first, landed.get()),
-                            [this, &conn, texts, landed, attempt](const db::DbError& e) {
+        conn.sendWithCommit(rowsStatement(texts, *first),
+                            [this, &conn, texts, first, attempt](const db::DbError& e) {
                                 if (!e.isDuplicateKey() || *attempt >= MaxAttempts) throw e;
                                 db::pauseAfterClash((*attempt)++);
-                                return rowsStatement(texts, freeId(conn), landed.get());
+                                *first = freeId(conn);
+                                return rowsStatement(texts, *first);
                             });
         return;
     }
     db::retryOnDuplicateKey([&](int attempt) {
-        const int next = attempt == 1 ? first : freeId(conn);
-        conn.exec(rowsStatement(texts, next, landed.get()));
-        m_nextId = next + count;
-        return next;
+        if (attempt > 1) *first = freeId(conn);
+        conn.exec(rowsStatement(texts, *first));
+        m_nextId = *first + int(texts.size());
+        return *first;
     }, MaxAttempts);
 }
 
@@ -145,10 +164,12 @@ void Journal::transactionBegun(db::Connection& conn)
     // before committed (should the id be taken meanwhile all the same, the
     // key clash tells). It goes to the server with the transaction's first
     // statements.
-    conn.readWithNext(QStringLiteral("set statement innodb_lock_wait_timeout = ") + QString::number(TurnWaitSeconds)
-                          + QStringLiteral(" for select t.id, (select coalesce(max(l.id),0)+1 from logsync l where "
-                                           "l.origem = '-1' and t.id = 1) as proximo from logsync_turno t where "
-                                           "t.id = 1 for update"),
+    // The server keeps the statement parsed for the session.
+    static const QString turno = QStringLiteral("set statement innodb_lock_wait_timeout = ")
+        + QString::number(TurnWaitSeconds)
+        + QStringLiteral(" for select t.id, (select coalesce(max(l.id),0)+1 from logsync l where l.origem = '-1' and "
+                         "t.id = 1) as proximo from logsync_turno t where t.id = 1 for update");
+    conn.readWithNext(conn.prepared(turno, {}),
                       [this, &conn](db::ResultSet* rs, const db::DbError*) {
                           // Refused (waited too long, or no turn table in this
                           // database): the id retries still keep the journal right.

@@ -239,9 +239,10 @@ void Connection::open()
     QByteArray base = m_params.value(QStringLiteral("Database")).toUtf8();
     auto cstr = [](const QByteArray& b, bool keep) { return keep ? b.constData() : nullptr; };
     bool hasPass = m_params.contains(QStringLiteral("Password"));
+    m_multiStatements = multiStatements();
     if (!mysql_real_connect(my, cstr(host, !host.isEmpty()), cstr(user, !user.isEmpty()),
                             cstr(pass, hasPass), cstr(base, !base.isEmpty()), port, nullptr,
-                            multiStatements() ? CLIENT_MULTI_STATEMENTS : 0)) {
+                            m_multiStatements ? CLIENT_MULTI_STATEMENTS : 0)) {
         DbError e(mysql_errno(my), QString::fromUtf8(mysql_error(my)));
         mysql_close(my);
         throw e;
@@ -263,6 +264,10 @@ void Connection::open()
     m_mysql = my;
     m_inTransaction = false;
     m_lost = false;
+    // A new session: nothing of it prepared yet. MariaDB runs a prepared
+    // statement with literal values from 10.2.3 on.
+    forgetPrepared();
+    m_prepares = QByteArray(mysql_get_server_info(my)).contains("MariaDB") && mysql_get_server_version(my) >= 100203;
     if (m_lostSession) {
         endLostSession(m_lostSession);
         m_lostSession = 0;
@@ -305,6 +310,7 @@ void Connection::close()
 {
     if (m_mysql) mysql_close(m_mysql);
     m_mysql = nullptr;
+    forgetPrepared();
     m_lost = false;
     // The server drops an open transaction with the session.
     if (m_inTransaction) {
@@ -362,6 +368,54 @@ void Connection::fail(const QString& sql)
     throw e;
 }
 
+QString Parametrized::plain() const { return withValues(text, values); }
+QString Parametrized::in(Connection& conn) const { return conn.prepared(text, values); }
+
+void Connection::forgetPrepared()
+{
+    m_prepared.clear();
+    for (Run& r : m_runs) r = Run{};
+    m_runNext = 0;
+}
+
+QString Connection::prepared(const QString& text, const QStringList& values)
+{
+    const bool escapes = !noBackslashEscapes();
+    if (!m_mysql || !m_prepares) return withValues(text, values, escapes);
+    auto found = m_prepared.constFind(text);
+    if (found == m_prepared.cend()) {
+        Prepared p{QByteArrayLiteral("clinica_") + QByteArray::number(m_prepared.size() + 1), valueMarks(text, escapes)};
+        const QByteArray sql = QByteArrayLiteral("PREPARE ") + p.name + QByteArrayLiteral(" FROM ")
+                               + Q(QString::fromUtf8(joinable(text))).toUtf8();
+        ++m_exchanges;
+        if (mysql_real_query(m_mysql, sql.constData(), sql.size()) != 0) {
+            if (DbError(mysql_errno(m_mysql), {}).isConnectionLost()) fail(withValues(text, p.marks, values));
+            p.name.clear();      // sent as text: refused or run as the server sees fit
+        }
+        found = m_prepared.insert(text, p);
+    }
+    QString statement = withValues(text, found->marks, values);
+    if (found->name.isEmpty() || found->marks.size() != values.size()) return statement;
+    Run& run = m_runs[size_t(m_runNext)];
+    m_runNext = (m_runNext + 1) % RecentRuns;
+    run.statement = statement;
+    run.wire = QByteArrayLiteral("EXECUTE ") + found->name;
+    if (!values.isEmpty()) run.wire += QByteArrayLiteral(" USING ") + values.join(QStringLiteral(", ")).toUtf8();
+    return statement;
+}
+
+QByteArray Connection::wire(const QString& sql, bool joined) const
+{
+    // The runs hold their statement's data: while one is kept, no other
+    // statement can have its address.
+    for (int k = 1; k <= RecentRuns; ++k) {
+        const Run& run = m_runs[size_t((m_runNext - k + RecentRuns) % RecentRuns)];
+        if (run.statement.isNull()) break;
+        if (run.statement.constData() == sql.constData() && run.statement.size() == sql.size()) return run.wire;
+    }
+    return joined ? joinable(sql) : sql.toUtf8();
+}
+
 void Connection::sendRaw(const QByteArray& sql)
 {
     if (!m_mysql) fail(QString::fromUtf8(sql));
@@ -410,7 +464,7 @@ void Connection::send(const QString& sql, bool wantRows, MYSQL_RES** res, quint6
     sendWritesKeptForCommit();
     passStatement(sql, [&] {
         // With what waits for the transaction's first exchange, if anything.
-        const QByteArray text = sql.toUtf8();
+        const QByteArray text = wire(sql, false);
         while (!sendAfterPending(text, sql)) {}
         MYSQL_RES* r = storeResult(sql);
         if (wantRows) *res = r;
@@ -508,8 +562,8 @@ void Connection::finishCommit(std::vector<std::function<bool(Connection&)>>& che
     for (;;) {
         QList<QByteArray> parts;             // the writes, the kept statements, then COMMIT
         const int writes = int(m_writesWithCommit.size());
-        for (const QString& w : m_writesWithCommit) parts << joinable(w);
-        for (const WithCommit& w : m_withCommit) parts << joinable(w.sql);
+        for (const QString& w : m_writesWithCommit) parts << wire(w, true);
+        for (const WithCommit& w : m_withCommit) parts << wire(w.sql, true);
         parts << "COMMIT";
         const bool joined = joinsStatements();
         bool again = false;                  // a read sent before them was refused: send them again
@@ -657,6 +711,8 @@ void Connection::endTransaction(bool committed)
 
 bool Connection::multiStatements() const
 {
+    // An open session keeps what it was opened with.
+    if (m_mysql) return m_multiStatements;
     return m_params.value(QStringLiteral("MultiStatements")) != QLatin1String("0");
 }
 
@@ -701,7 +757,7 @@ bool Connection::sendAfterPending(const QByteArray& own, const QString& ownFirst
     reads.swap(m_withNext);
     QByteArray text;
     if (begin) text = "START TRANSACTION;\n";
-    for (const WithNext& r : reads) text += joinable(r.sql) + "\n;\n";
+    for (const WithNext& r : reads) text += wire(r.sql, true) + "\n;\n";
     text += own;
     m_beginPending = false;
     ++m_exchanges;
@@ -757,7 +813,7 @@ std::vector<std::unique_ptr<ResultSet>> Connection::execBatch(const QStringList&
     }
     for (const QString& sql : sqls) refuseSecondStatement(sql);
     QByteArray text;
-    for (int i = 0; i < sqls.size(); ++i) text += joinable(sqls[i]) + (i + 1 < sqls.size() ? "\n;\n" : "");
+    for (int i = 0; i < sqls.size(); ++i) text += wire(sqls[i], true) + (i + 1 < sqls.size() ? "\n;\n" : "");
     bool sent = false;
     try {
         for (int i = 0; i < sqls.size(); ++i) {
@@ -809,7 +865,7 @@ void Connection::sendWritesKeptForCommit()
     std::vector<QString> writes;
     writes.swap(m_writesWithCommit);
     QByteArray text;
-    for (size_t i = 0; i < writes.size(); ++i) text += joinable(writes[i]) + (i + 1 < writes.size() ? "\n;\n" : "");
+    for (size_t i = 0; i < writes.size(); ++i) text += wire(writes[i], true) + (i + 1 < writes.size() ? "\n;\n" : "");
     bool sent = false;
     try {
         for (const QString& sql : writes) {
@@ -854,7 +910,7 @@ int Connection::execMany(const QStringList& sqls, std::optional<DbError>* refuse
     sendWritesKeptForCommit();
     sendPending();
     QByteArray text;
-    for (const QString& sql : sqls) text += joinable(sql) + ";\n";
+    for (const QString& sql : sqls) text += wire(sql, true) + ";\n";
     if (!m_mysql) fail(sqls.first());
     // status: whether the statement at index done was refused.
     ++m_exchanges;

@@ -2,11 +2,13 @@
 #include "db/DbError.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +112,16 @@ public:
 // transaction opens it again with the same parameters. A lost reply to COMMIT
 // is answered on the fresh connection by the transaction's landing checks (see
 // addLandingCheck): the commit either returns (the work is stored) or throws.
+class Connection;
+
+// A statement with a "?" for each of its values (literals, as Q() writes them).
+struct Parametrized {
+    QString text;
+    QStringList values;
+    QString plain() const;                  // the text with the values in place
+    QString in(Connection& conn) const;     // the same, for conn to send prepared (Connection::prepared)
+};
+
 class Connection {
 public:
     Connection();
@@ -193,6 +205,15 @@ public:
     // Where nothing waits to be sent, it is sent at once.
     void readWithNext(const QString& sql, std::function<void(ResultSet*, const DbError*)> fn);
 
+    // The text with the values in place, for this connection to send: the
+    // server keeps the text parsed for the session (prepared the first time,
+    // in an exchange of its own) and the statement returned goes to it as a
+    // run of that with the values, for as long as it is sent unchanged and
+    // soon (the last few so made). The hook, the observer and errors see the
+    // statement as returned. Where the server cannot keep it (not MariaDB
+    // 10.2.3 or later, or a text it refused) the statement goes as text.
+    QString prepared(const QString& text, const QStringList& values);
+
     // The hook sees every statement of exec()/select(); none by default.
     void setHook(StatementHook* hook) { m_hook = hook; }
     StatementHook* hook() const { return m_hook; }
@@ -230,6 +251,11 @@ private:
     void reopenIfLost();
     void markLost();
     void endLostSession(unsigned long id);
+    // What goes to the server for sql: the run of its prepared statement when
+    // prepared() made it lately in this session; else its text (joined with
+    // others: trimmed, without a final ";").
+    QByteArray wire(const QString& sql, bool joined) const;
+    void forgetPrepared();
     void commitReplyLost(const DbError& lost, const std::vector<std::function<bool(Connection&)>>& checks);
 
     MYSQL* m_mysql = nullptr;
@@ -239,9 +265,23 @@ private:
     bool m_inTransaction = false;
     bool m_beginPending = false;       // START TRANSACTION goes with the transaction's first statement
     bool m_cluster = false;            // a node of a cluster (wsrep on)
+    bool m_multiStatements = false;    // the open session's
     bool m_lost = false;
     quint64 m_affected = 0;
     quint64 m_exchanges = 0;
+    bool m_prepares = false;                   // the server runs prepared statements with literal values
+    struct Prepared {
+        QByteArray name;                       // empty: the server refused the text
+        QList<qsizetype> marks;                // where the values go
+    };
+    QHash<QString, Prepared> m_prepared;       // this session's, by text
+    struct Run {
+        QString statement;                     // as prepared() returned it (its data tells it apart)
+        QByteArray wire;                       // "EXECUTE name USING values"
+    };
+    static constexpr int RecentRuns = 32;
+    std::array<Run, RecentRuns> m_runs;
+    int m_runNext = 0;
     unsigned long m_lostSession = 0;   // server id of the session lost, until the next open ends it
     std::vector<std::function<void(bool)>> m_txnListeners;
     std::vector<std::function<bool(Connection&)>> m_landingChecks;

@@ -19,21 +19,40 @@ bool needsHex(const QString& text)
 }
 } // namespace
 
-QString Q(const QString& text)
+void appendQ(QString& out, const QString& text)
 {
-    if (needsHex(text)) return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(text.toUtf8().toHex()) + '\'';
-    QString out;
-    out.reserve(text.size() + 2);
-    out += '\'';
+    if (needsHex(text)) {
+        const QByteArray utf8 = text.toUtf8();
+        out += QLatin1StringView("_utf8mb4 X'");
+        qsizetype at = out.size();
+        out.resize(at + 2 * utf8.size() + 1);
+        QChar* p = out.data() + at;
+        static constexpr char digits[] = "0123456789abcdef";
+        for (const char c : utf8) {
+            const uchar b = uchar(c);
+            *p++ = QLatin1Char(digits[b >> 4]);
+            *p++ = QLatin1Char(digits[b & 15]);
+        }
+        *p = QLatin1Char('\'');
+        return;
+    }
+    out += QLatin1Char('\'');
     // Copied in runs; each quote doubled.
     qsizetype from = 0;
     for (qsizetype i = text.indexOf(QLatin1Char('\'')); i >= 0; i = text.indexOf(QLatin1Char('\''), i + 1)) {
         out += QStringView(text).mid(from, i + 1 - from);
-        out += '\'';
+        out += QLatin1Char('\'');
         from = i + 1;
     }
     out += QStringView(text).mid(from);
-    out += '\'';
+    out += QLatin1Char('\'');
+}
+
+QString Q(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    appendQ(out, text);
     return out;
 }
 
@@ -76,9 +95,23 @@ QString Q(const QByteArray& bytes)
     return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + '\'';
 }
 
+QString dateText(const QDate& d)
+{
+    if (!d.isValid()) return {};
+    if (d.year() < 1000 || d.year() > 9999) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    char16_t text[10];
+    char16_t* p = text + 10;
+    p = digitsBefore(p, quint64(d.day()), 2);
+    *--p = u'-';
+    p = digitsBefore(p, quint64(d.month()), 2);
+    *--p = u'-';
+    digitsBefore(p, quint64(d.year()), 4);
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
 QString Q(const QDate& d)
 {
-    return d.isValid() ? '\'' + d.toString(QStringLiteral("yyyy-MM-dd")) + '\'' : QStringLiteral("NULL");
+    return d.isValid() ? '\'' + dateText(d) + '\'' : QStringLiteral("NULL");
 }
 
 QString Q(const QDateTime& dt)

@@ -17,6 +17,7 @@
 namespace db {
 
 QString Q(const QString& text);
+void appendQ(QString& out, const QString& text);     // out += Q(text), without the copies
 inline QString Q(const char* text) { return Q(QString::fromUtf8(text)); }
 QString Q(qint64 n);
 inline QString Q(int n) { return Q(qint64(n)); }
@@ -26,6 +27,9 @@ QString Q(const QByteArray& bytes);    // X'hex' (binary data), '' when empty
 QString Q(const QDate& d);             // 'yyyy-MM-dd', NULL when invalid
 QString Q(const QDateTime& dt);        // 'yyyy-MM-dd hh:mm:ss', NULL when invalid
 QString Q(const QVariant& v);          // by the variant's type; NULL when null
+
+// "yyyy-MM-dd", empty when invalid.
+QString dateText(const QDate& d);
 
 // Unquoted forms, for the few statements that write numbers bare.
 QString sqlNumber(double d);

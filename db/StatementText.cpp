@@ -79,4 +79,45 @@ bool hasSecondStatement(const QString& sql, bool backslashEscapes)
     return false;
 }
 
+QList<qsizetype> valueMarks(const QString& text, bool backslashEscapes)
+{
+    QList<qsizetype> marks;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        const qsizetype j = c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')
+                                ? pastQuoted(text, i, backslashEscapes)
+                                : pastComment(text, i);
+        if (j != i) {
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('?')) marks << i;
+        ++i;
+    }
+    return marks;
+}
+
+QString withValues(const QString& text, const QList<qsizetype>& marks, const QStringList& values)
+{
+    qsizetype size = text.size();
+    for (const QString& v : values) size += v.size();
+    QString out;
+    out.reserve(size);
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < marks.size() && k < values.size(); ++k) {
+        out += QStringView(text).mid(from, marks[k] - from);
+        out += values[k];
+        from = marks[k] + 1;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+QString withValues(const QString& text, const QStringList& values, bool backslashEscapes)
+{
+    return withValues(text, valueMarks(text, backslashEscapes), values);
+}
+
 } // namespace db

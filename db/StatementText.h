@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QList>
+#include <QStringList>
 
 namespace db {
 
@@ -18,5 +20,11 @@ qsizetype pastQuoted(const QString& sql, qsizetype i, bool backslashEscapes);
 // ... and just past a comment starting at i, or i when none starts there (a
 // versioned comment is statement text).
 qsizetype pastComment(const QString& sql, qsizetype i);
+
+// Where values go in a statement: each "?" outside quoted texts, names and comments.
+QList<qsizetype> valueMarks(const QString& text, bool backslashEscapes = true);
+// The text with the values (literals, as Q() writes them) at its marks, in order.
+QString withValues(const QString& text, const QList<qsizetype>& marks, const QStringList& values);
+QString withValues(const QString& text, const QStringList& values, bool backslashEscapes = true);
 
 } // namespace db

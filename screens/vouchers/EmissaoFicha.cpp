@@ -36,11 +36,6 @@ struct Parada {
     Recusa recusa;
 };
 
-QString condicaoEmpresa(int empresa)
-{
-    return QStringLiteral("empresa=") + Q(empresa);
-}
-
 std::optional<Recusa> verificaTela(const Ficha::Voucher& p)
 {
     if (p.carteira.trimmed().isEmpty()) return Recusa{MsgCliente, Campo::Carteira};
@@ -60,39 +55,33 @@ std::optional<Recusa> verificaHorarios(db::Connection& conn, const Ficha::Vouche
     return std::nullopt;
 }
 
-QString sqlAtendimento(const Ficha::Voucher& p, const Emitida& e)
+// The voucher's rows, each a statement the server keeps parsed for the session.
+db::Parametrized sqlAtendimento(const Ficha::Voucher& p, const Emitida& e)
 {
-    return QStringLiteral("INSERT INTO atendimento (`id`, `empresa`, `empatendimento`, `cliente`, `empcliente`, "
-                          "`agenda`, `parceiro`, `servico`, `valor`, `comissao`, `total`, `observacao`, `status`, "
-                          "`codbarras`, `dthcadastro`, `usucad`) VALUES (")
-        + QStringList{Q(e.id), Q(p.empresa), Q(p.empresa), Q(p.cliente), Q(p.empcliente), Q(0), Q(p.parceiro),
-                      Q(0), Q(p.valor), Q(p.comissao), Q(p.total), Q(p.observacao), Q(0), Q(e.codbarras),
-                      Q(e.dthcadastro), Q(p.usuario)}
-              .join(Sep)
-        + QChar(')');
+    return {QStringLiteral("INSERT INTO atendimento (`id`, `empresa`, `empatendimento`, `cliente`, `empcliente`, "
+                           "`agenda`, `parceiro`, `servico`, `valor`, `comissao`, `total`, `observacao`, `status`, "
+                           "`codbarras`, `dthcadastro`, `usucad`) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?)"),
+            {Q(e.id), Q(p.empresa), Q(p.empresa), Q(p.cliente), Q(p.empcliente), Q(0), Q(p.parceiro), Q(0),
+             Q(p.valor), Q(p.comissao), Q(p.total), Q(p.observacao), Q(0), Q(e.codbarras), Q(e.dthcadastro),
+             Q(p.usuario)}};
 }
 
-QString sqlFluxoCaixa(int id, const Ficha::Voucher& p, const Emitida& e, db::Currency valor)
+db::Parametrized sqlFluxoCaixa(int id, const Ficha::Voucher& p, const Emitida& e, db::Currency valor)
 {
-    return QStringLiteral("INSERT INTO fluxocaixa (`id`, `empresa`, `tpcaixa`, `caixa`, `dthlanc`, `lancamento`, "
-                          "`historico`, `tipo`, `valor`, `tiplanc`) VALUES (")
-        + QStringList{Q(id), Q(p.empresa), QStringLiteral("1"), Q(e.caixa), Q(e.dthcadastro),
-                      Q(e.codbarras), Q(QStringLiteral("FICHA ") + e.codbarras), QStringLiteral("'C'"), Q(valor),
-                      QStringLiteral("0")}
-              .join(Sep)
-        + QStringLiteral(");");
+    return {QStringLiteral("INSERT INTO fluxocaixa (`id`, `empresa`, `tpcaixa`, `caixa`, `dthlanc`, `lancamento`, "
+                           "`historico`, `tipo`, `valor`, `tiplanc`) VALUES (?, ?, 1, ?, ?, ?, ?, 'C', ?, 0);"),
+            {Q(id), Q(p.empresa), Q(e.caixa), Q(e.dthcadastro), Q(e.codbarras),
+             Q(QStringLiteral("FICHA ") + e.codbarras), Q(valor)}};
 }
 
-QString sqlReceber(int id, const Ficha::Voucher& p, const Emitida& e, int plano, int parcela, const QString& vencimento,
-                   db::Currency valor)
+db::Parametrized sqlReceber(int id, const Ficha::Voucher& p, const Emitida& e, int plano, int parcela,
+                            const QString& vencimento, db::Currency valor)
 {
-    return QStringLiteral("insert into receber (id,empresa,lancamento,empcliente,cliente,tipo,plano,dtlanc,dtvenc,"
-                          "parcela,valor,recebido,historico) values (")
-        + QStringList{Q(id), Q(p.empresa), Q(e.codbarras), Q(p.empcliente), Q(p.cliente), QStringLiteral("0"),
-                      Q(plano), Q(e.dthcadastro), Q(vencimento), Q(parcela), Q(valor),
-                      QStringLiteral("0"), Q(QStringLiteral("FICHA ") + e.codbarras)}
-              .join(Sep)
-        + QStringLiteral(");");
+    return {QStringLiteral("insert into receber (id,empresa,lancamento,empcliente,cliente,tipo,plano,dtlanc,dtvenc,"
+                           "parcela,valor,recebido,historico) values (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0, ?);"),
+            {Q(id), Q(p.empresa), Q(e.codbarras), Q(p.empcliente), Q(p.cliente), Q(plano), Q(e.dthcadastro),
+             Q(vencimento), Q(parcela), Q(valor), Q(QStringLiteral("FICHA ") + e.codbarras)}};
 }
 
 QString sqlPedido(const Ficha::Voucher& p, const Emitida& e)
@@ -115,14 +104,13 @@ QString sqlCasoClinico(const Ficha::Voucher& p, const Emitida& e)
         + QStringLiteral(" where id = ") + Q(p.cliID) + QStringLiteral(" and empresa = ") + Q(p.cliEmp);
 }
 
-QString sqlItem(int id, const Ficha::Voucher& p, const Emitida& e, const Ficha::Item& it)
+db::Parametrized sqlItem(int id, const Ficha::Voucher& p, const Emitida& e, const Ficha::Item& it)
 {
-    return QStringLiteral("INSERT INTO iatendimento (`id`, `atendimento`, `empresa`, `empatendimento`, `agenda`, "
-                          "`parceiro`, `servico`, `valor`, `comissao`, `total`, `medico`, `medico2`) VALUES (")
-        + QStringList{Q(id), Q(e.id), Q(p.empresa), Q(p.empresa), Q(it.agenda), Q(it.parceiro), Q(it.servico),
-                      Q(it.valor), Q(it.comissao), Q(it.total), Q(it.medico), Q(it.medico2)}
-              .join(Sep)
-        + QChar(')');
+    return {QStringLiteral("INSERT INTO iatendimento (`id`, `atendimento`, `empresa`, `empatendimento`, `agenda`, "
+                           "`parceiro`, `servico`, `valor`, `comissao`, `total`, `medico`, `medico2`) VALUES (?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Q(id), Q(e.id), Q(p.empresa), Q(p.empresa), Q(it.agenda), Q(it.parceiro), Q(it.servico), Q(it.valor),
+             Q(it.comissao), Q(it.total), Q(it.medico), Q(it.medico2)}};
 }
 
 // One run of the unit of work, inside the caller's transaction. The first run
@@ -143,8 +131,9 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool direto)
     // and the clinic case the voucher completes, locked.
     QList<int> planos;
     for (const Pagamento::Linha& linha : p.pagamentos) planos << linha.plano;
-    QStringList leituras{SqlMarcaAgenda(p.itens), SqlMarcaAgenda(p.itens),
-                         SqlLeituraEmissao(p.empresa, p.usuario, p.itens), SqlParcelas(p.empresa, planos)};
+    const QString marca = MarcaAgenda(p.itens).in(conn);
+    QStringList leituras{marca, marca,
+                         LeituraEmissao(p.empresa, p.usuario, p.itens).in(conn), Parcelas(p.empresa, planos).in(conn)};
     if (p.pedido != 0)
         leituras << QStringLiteral("select status from pedido where id = ") + Q(p.pedido)
                         + QStringLiteral(" and empresa = 1 and emppedido = ") + Q(p.empresa)
@@ -193,21 +182,22 @@ Emitida emite(db::Connection& conn, const Ficha::Voucher& p, bool direto)
     // The writes go with COMMIT (and the journal's rows), in one exchange. Our
     // own rows are the only ones the ids move past in this transaction; another
     // station's row with the same id is a key clash, and the unit is redone.
-    QStringList escritas{sqlAtendimento(p, e)};
+    QStringList escritas{sqlAtendimento(p, e).in(conn)};
     for (const Pagamento::Linha& linha : p.pagamentos) {
         const QList<std::pair<int, int>> parcelas = parcelasDoPlano.value(linha.plano);
         if (parcelas.isEmpty()) {
-            escritas << sqlFluxoCaixa(proximoFluxo++, p, e, linha.valor);
+            escritas << sqlFluxoCaixa(proximoFluxo++, p, e, linha.valor).in(conn);
             continue;
         }
         const QList<db::Currency> valores = DivideParcelas(linha.valor, parcelas.size());
         for (int i = 0; i < parcelas.size(); ++i)
             escritas << sqlReceber(proximoReceber++, p, e, linha.plano, parcelas[i].first,
-                                   Vencimento(e.dthcadastro, parcelas[i].second), valores[i]);
+                                   Vencimento(e.dthcadastro, parcelas[i].second), valores[i])
+                            .in(conn);
     }
     if (p.pedido != 0) escritas << sqlPedido(p, e);
     if (p.cliTip == 1 || p.cliTip == 2) escritas << sqlCasoClinico(p, e);
-    for (int i = 0; i < p.itens.size(); ++i) escritas << sqlItem(i + 1, p, e, p.itens[i]);
+    for (int i = 0; i < p.itens.size(); ++i) escritas << sqlItem(i + 1, p, e, p.itens[i]).in(conn);
     conn.execWithCommit(escritas);
 
     e.vWhe = ImpressaoFicha::Filtro(e.codbarras, p.cliente, p.empcliente);
@@ -273,8 +263,31 @@ QString SqlHorariosOcupados(const QList<Ficha::Item>& itens)
 }
 
 namespace {
-QString idsAgenda(const QList<Ficha::Item>& itens);
+// The booked slots' ids, each once, ascending (every station locks them in the same order).
+QList<int> idsDistintos(const QList<Ficha::Item>& itens)
+{
+    QList<int> ids;
+    for (const Ficha::Item& it : itens)
+        if (!ids.contains(it.agenda)) ids.append(it.agenda);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
+
+QString idsAgenda(const QList<Ficha::Item>& itens)
+{
+    QStringList lista;
+    for (int id : idsDistintos(itens)) lista << Q(id);
+    return QStringLiteral("(") + lista.join(Sep) + QStringLiteral(")");
+}
+
+// "(?, ?, ...)": n values.
+QString marcas(qsizetype n)
+{
+    QString s = QStringLiteral("(");
+    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return s + QChar(')');
+}
+} // namespace
 
 QString SqlHorariosComFicha(const QList<Ficha::Item>& itens)
 {
@@ -296,47 +309,59 @@ QString SqlCaixa(int empresa, int usuario)
         + Q(usuario) + QStringLiteral(" and status = 0 ");
 }
 
-namespace {
-// The booked slots' ids, each once, ascending (every station locks them in the same order).
-QString idsAgenda(const QList<Ficha::Item>& itens)
-{
-    QList<int> ids;
-    for (const Ficha::Item& it : itens)
-        if (!ids.contains(it.agenda)) ids.append(it.agenda);
-    std::sort(ids.begin(), ids.end());
-    QStringList lista;
-    for (int id : ids) lista << Q(id);
-    return QStringLiteral("(") + lista.join(Sep) + QStringLiteral(")");
-}
-} // namespace
-
-QString SqlMarcaAgenda(const QList<Ficha::Item>& itens)
+db::Parametrized MarcaAgenda(const QList<Ficha::Item>& itens)
 {
     // Locks the rows in id order. Run twice, the rows end as they were;
     // nothing for the journal either ("Update" is neither all lower nor all upper case).
-    return QStringLiteral("Update agenda set status = -status where id in ") + idsAgenda(itens);
+    db::Parametrized m;
+    const QList<int> ids = idsDistintos(itens);
+    m.text = QStringLiteral("Update agenda set status = -status where id in ") + marcas(ids.size());
+    for (int id : ids) m.values << Q(id);
+    return m;
+}
+
+QString SqlMarcaAgenda(const QList<Ficha::Item>& itens)
+{
+    return MarcaAgenda(itens).plain();
+}
+
+db::Parametrized LeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens)
+{
+    const QList<int> ids = idsDistintos(itens);
+    db::Parametrized l;
+    // One row of values, each read by its own index.
+    l.text = QStringLiteral("select (")
+        + (ids.isEmpty() ? QStringLiteral("select 0 as total")
+                         : QStringLiteral("select count(*) as total from iatendimento where agenda in ") + marcas(ids.size()))
+        + QStringLiteral(") as ocupados, (select id from caixas where empresa = ? and usuario = ? and status = 0 "
+                         "limit 1) as caixa, current_timestamp as datahora, ")
+        + QStringLiteral("(select coalesce(max(id),0)+1 as newid from atendimento where empresa=?) as atendimento, "
+                         "(select coalesce(max(id),0)+1 as newid from fluxocaixa where empresa=?) as fluxocaixa, "
+                         "(select coalesce(max(id),0)+1 as newid from receber where empresa=?) as receber");
+    for (int id : ids) l.values << Q(id);
+    l.values << Q(empresa) << Q(usuario) << Q(empresa) << Q(empresa) << Q(empresa);
+    return l;
 }
 
 QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens)
 {
-    const QString porEmpresa = condicaoEmpresa(empresa);
-    auto proximo = [&](const char* tabela) {
-        return QChar('(') + db::nextIdSql(QLatin1String(tabela), QStringLiteral("id"), porEmpresa) + QChar(')');
-    };
-    // One row of values, each read by its own index.
-    return QStringLiteral("select (") + SqlHorariosComFicha(itens) + QStringLiteral(") as ocupados, (")
-        + SqlCaixa(empresa, usuario) + QStringLiteral(" limit 1) as caixa, current_timestamp as datahora, ")
-        + proximo("atendimento") + QStringLiteral(" as atendimento, ") + proximo("fluxocaixa")
-        + QStringLiteral(" as fluxocaixa, ") + proximo("receber") + QStringLiteral(" as receber");
+    return LeituraEmissao(empresa, usuario, itens).plain();
+}
+
+db::Parametrized Parcelas(int empresa, const QList<int>& planos)
+{
+    db::Parametrized l;
+    l.text = QStringLiteral("select plano, id, intervalo from pplanopag where empresa = ? and plano in ")
+        + (planos.isEmpty() ? QStringLiteral("(NULL)") : marcas(planos.size()))
+        + QStringLiteral(" order by plano, intervalo, id");
+    l.values << Q(empresa);
+    for (int plano : planos) l.values << Q(plano);
+    return l;
 }
 
 QString SqlParcelas(int empresa, const QList<int>& planos)
 {
-    QStringList lista;
-    for (int plano : planos) lista << Q(plano);
-    return QStringLiteral("select plano, id, intervalo from pplanopag where empresa = ") + Q(empresa)
-        + QStringLiteral(" and plano in (") + (lista.isEmpty() ? QStringLiteral("NULL") : lista.join(Sep))
-        + QStringLiteral(") order by plano, intervalo, id");
+    return Parcelas(empresa, planos).plain();
 }
 
 QList<db::Currency> DivideParcelas(db::Currency valor, int n)
@@ -353,7 +378,7 @@ QList<db::Currency> DivideParcelas(db::Currency valor, int n)
 
 QString Vencimento(const QDateTime& dthcadastro, int intervalo)
 {
-    return dthcadastro.date().addDays(intervalo).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    return db::dateText(dthcadastro.date().addDays(intervalo)) + QStringLiteral(" 23:59:59");
 }
 
 } // namespace EmissaoFicha

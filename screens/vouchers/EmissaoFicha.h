@@ -77,13 +77,16 @@ QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..
 // Changes the booked slot rows' status sign (twice: back as they were),
 // locking them in id order.
 QString SqlMarcaAgenda(const QList<Ficha::Item>& itens);
+db::Parametrized MarcaAgenda(const QList<Ficha::Item>& itens);
 // What the issue reads once the slots are held, in one row: whether a voucher
 // points at one of the items' slots (ocupados, as SqlHorariosComFicha), the
 // open cash period (caixa, NULL when none), the server's time (datahora) and
 // the next ids of atendimento, fluxocaixa and receber.
 QString SqlLeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens);
+db::Parametrized LeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens);
 // The plans' instalments: plano, id, intervalo; plan by plan, earliest due date first.
 QString SqlParcelas(int empresa, const QList<int>& planos);
+db::Parametrized Parcelas(int empresa, const QList<int>& planos);
 
 // The amount of a payment line split over n instalments to the cent: equal
 // parts, the remainder on the first; the parts add up exactly to the amount.

@@ -1,6 +1,7 @@
 // The connection against the real server: parameters, errors, the statement
 // hook and observer, transactions and the forward-only query.
 #include "db/Connection.h"
+#include "db/Literals.h"
 #include "db/Query.h"
 #include "db/StatementText.h"
 #include "db/Transaction.h"
@@ -610,6 +611,126 @@ private slots:
         QCOMPARE(refusals, QStringList({"1062 open"}));
         QVERIFY(!c->inTransaction());
         QCOMPARE(c->scalar("SELECT GROUP_CONCAT(id ORDER BY id) FROM t").toString(), mended ? QString("1,2,9,10") : QString("9"));
+    }
+
+    // Statements the server keeps parsed: the statement is the text with the
+    // values in place, and that is what the hook, the observer and an error
+    // show, however it is sent. It runs prepared while sent unchanged; sent
+    // changed, or refused by the server for preparing, it goes as text.
+    void prepared_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("how");          // select, exec, batch, withCommit, changed
+        QTest::addColumn<QString>("statement");    // what the hook sees
+        QTest::addColumn<QString>("result");       // the read's value, or the rows of t afterwards, or the error
+        QTest::addColumn<int>("runs");             // runs of a prepared statement on the session
+        QTest::newRow("a read") << "SELECT COUNT(*) FROM t WHERE id IN (?, ?)" << QStringList{"'9'", "'2'"} << "select"
+                                << "SELECT COUNT(*) FROM t WHERE id IN ('9', '2')" << "1" << 1;
+        QTest::newRow("a write") << "INSERT INTO t (id, empresa, nome) VALUES (?, ?, ?);"
+                                 << QStringList{"'5'", "'1'", "'it''s ? here'"} << "exec"
+                                 << "INSERT INTO t (id, empresa, nome) VALUES ('5', '1', 'it''s ? here');"
+                                 << "5 it's ? here,9 nove" << 1;
+        QTest::newRow("marks in quotes, names and comments stay") << "SELECT CONCAT('?', `nome`, ?) /* ? */ FROM t"
+                                                                  << QStringList{"'x'"} << "select"
+                                                                  << "SELECT CONCAT('?', `nome`, 'x') /* ? */ FROM t"
+                                                                  << "?novex" << 1;
+        QTest::newRow("a text value and NULL") << "UPDATE t SET nome = ?, u = ? WHERE id = ?"
+                                               << QStringList{"_utf8mb4 X'615c62'", "NULL", "'9'"} << "exec"
+                                               << "UPDATE t SET nome = _utf8mb4 X'615c62', u = NULL WHERE id = '9'"
+                                               << "9 a\\b" << 1;
+        QTest::newRow("in a batch") << "UPDATE t SET u = ? WHERE id = ?" << QStringList{"'3'", "'9'"} << "batch"
+                                    << "UPDATE t SET u = '3' WHERE id = '9'" << "9 nove" << 2;
+        QTest::newRow("with COMMIT") << "INSERT INTO t (id, empresa) VALUES (?, 1)" << QStringList{"'6'"}
+                                     << "withCommit" << "INSERT INTO t (id, empresa) VALUES ('6', 1)" << "6 ,9 nove" << 1;
+        QTest::newRow("changed after") << "SELECT COUNT(*) FROM t WHERE id = ?" << QStringList{"'9'"} << "changed"
+                                       << "SELECT COUNT(*) FROM t WHERE id = '9' " << "1" << 0;
+        QTest::newRow("refused for preparing") << "SELECT COUNT(*) FROM missing WHERE id = ?" << QStringList{"'9'"}
+                                               << "select" << "SELECT COUNT(*) FROM missing WHERE id = '9'"
+                                               << "1146" << 0;
+    }
+
+    void prepared()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QFETCH(QString, how);
+        QFETCH(QString, statement);
+        QFETCH(QString, result);
+        QFETCH(int, runs);
+        conn->exec("INSERT INTO t (id, empresa, nome) VALUES (9, 1, 'nove')");
+        auto c = tdb->connect();
+        RecordingHook hook;
+        QStringList events;
+        c->setHook(&hook);
+        c->setObserver([&](const StatementEvent& e) { events << e.sql; });
+        auto executed = [&] {
+            auto rs = c->select("SHOW SESSION STATUS LIKE 'Com_execute_sql'");
+            rs->next();
+            return rs->value(1).toInt();
+        };
+        const int before = executed();
+        QString sql = c->prepared(text, values);
+        QCOMPARE(sql, statement.trimmed());
+        QString read;
+        try {
+            if (how == "select") {
+                read = c->scalar(sql).toString();
+            } else if (how == "changed") {
+                sql += ' ';
+                read = c->scalar(sql).toString();
+            } else if (how == "exec") {
+                c->exec(sql);
+            } else {
+                Transaction tr(*c);
+                if (how == "batch") c->execBatch({sql, sql});
+                else c->execWithCommit({sql});
+                tr.commit();
+            }
+        } catch (const DbError& e) {
+            QCOMPARE(e.sql(), statement);
+            read = QString::number(e.code());
+        }
+        const int ran = executed() - before;
+        c->setHook(nullptr);
+        c->setObserver(nullptr);
+        if (read.isEmpty())
+            read = c->scalar("SELECT GROUP_CONCAT(CONCAT(id, ' ', COALESCE(nome, '')) ORDER BY id) FROM t").toString();
+        QCOMPARE(read, result);
+        QCOMPARE(ran, runs);
+        const QString seen = how == "changed" ? statement : statement.trimmed();
+        QVERIFY2(hook.seen.contains(seen), qPrintable(hook.seen.join(" | ")));
+        QVERIFY2(events.contains(seen), qPrintable(events.join(" | ")));
+        for (const QString& e : events) QVERIFY2(!e.startsWith("EXECUTE"), qPrintable(e));
+    }
+
+    // The runs of prepared statements are kept for the last few made: more
+    // in one batch than that, and the first go as text, with the same effect.
+    // A new session prepares again.
+    void preparedManyAndAfterALoss()
+    {
+        FaultProxy proxy(*tdb);
+        auto c = proxy.connect();
+        QStringList batch;
+        for (int i = 1; i <= 40; ++i)
+            batch << c->prepared("INSERT INTO t (id, empresa, nome) VALUES (?, ?, 'x')", {Q(i), Q(i % 3)});
+        {
+            Transaction tr(*c);
+            c->execBatch(batch);
+            tr.commit();
+        }
+        QCOMPARE(conn->scalar("SELECT CONCAT(COUNT(*), ' ', SUM(id), ' ', SUM(empresa)) FROM t").toString(),
+                 QString("40 820 40"));
+        const QString count = c->prepared("SELECT COUNT(*) FROM t WHERE nome = ?", {Q(QStringLiteral("x"))});
+        QCOMPARE(c->scalar(count).toInt(), 40);
+        proxy.cutAfter(1);
+        QVERIFY_THROWS_EXCEPTION(DbError, c->scalar(count));
+        QVERIFY(c->isLost());
+        QCOMPARE(c->scalar(count).toInt(), 40);     // the old session's run, sent as text
+        QCOMPARE(c->scalar(c->prepared("SELECT COUNT(*) FROM t WHERE nome = ?", {Q(QStringLiteral("x"))})).toInt(), 40);
+        auto rs = c->select("SHOW SESSION STATUS LIKE 'Com_execute_sql'");
+        QVERIFY(rs->next());
+        QCOMPARE(rs->value(1).toInt(), 1);
     }
 
     // One statement per exec(): a text holding a second one is refused
