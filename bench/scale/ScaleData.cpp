@@ -267,6 +267,16 @@ void runScript(db::Connection& conn, const QString& script)
         if (!st.trimmed().isEmpty()) conn.exec(st.trimmed().endsWith(';') ? st.trimmed().chopped(1) : st.trimmed());
 }
 
+namespace {
+// Whether the database has the name search index (the tables a branch starts with do not).
+bool hasNameIndex(db::Connection& conn)
+{
+    return conn.scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = database() "
+                                      "and table_name = 'palavra_trigrama'"))
+               .toInt() > 0;
+}
+} // namespace
+
 void loadWithoutTriggers(db::Connection& conn, const std::function<void()>& load)
 {
     QStringList creates, names;
@@ -283,9 +293,11 @@ void loadWithoutTriggers(db::Connection& conn, const std::function<void()>& load
     // The index rows repeat (a word twice in a name): duplicates must be
     // seen, which a session loading without unique checks would not do.
     conn.exec(QStringLiteral("SET SESSION unique_checks = 1"));
-    QFile fill(QStringLiteral(CLINICA_SOURCE_DIR "/db/indice-nomes.sql"));
-    if (!fill.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read db/indice-nomes.sql");
-    runScript(conn, QString::fromUtf8(fill.readAll()));
+    if (hasNameIndex(conn)) {
+        QFile fill(QStringLiteral(CLINICA_SOURCE_DIR "/db/indice-nomes.sql"));
+        if (!fill.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read db/indice-nomes.sql");
+        runScript(conn, QString::fromUtf8(fill.readAll()));
+    }
     for (const QString& c : creates) conn.exec(c);
 }
 
@@ -878,8 +890,9 @@ LoadReport build(db::Connection& conn, const QString& schemaSql, const QString& 
             conn.exec(QStringLiteral("ALTER TABLE `%1` %2").arg(it.key(), it.value().join(QStringLiteral(", "))));
     });
     conn.exec(QStringLiteral("SET SESSION unique_checks = 1, foreign_key_checks = 1"));
-    conn.exec(QStringLiteral("ANALYZE TABLE cliente, cliente_palavra, palavra_trigrama, cendereco, atendimento, iatendimento, agenda, fluxocaixa, receber, "
+    conn.exec(QStringLiteral("ANALYZE TABLE cliente, cendereco, atendimento, iatendimento, agenda, fluxocaixa, receber, "
                              "caixas, pedido, pservico, pmedico, pendereco, parceiro, servico, planopag"));
+    if (hasNameIndex(conn)) conn.exec(QStringLiteral("ANALYZE TABLE cliente_palavra, palavra_trigrama"));
     rep.loadSeconds = clock.nsecsElapsed() / 1e9;
     return rep;
 }
