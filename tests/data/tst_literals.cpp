@@ -179,6 +179,8 @@ private slots:
         QTest::newRow("double") << QVariant(1234.5) << "'1234.5'";
         QTest::newRow("double tenth") << QVariant(0.1) << "'0.1'";
         QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << "'2024-02-29'";
+        QTest::newRow("date padded") << QVariant(QDate(2026, 1, 5)) << "'2026-01-05'";
+        QTest::newRow("date before the year 1000") << QVariant(QDate(999, 3, 4)) << "'0999-03-04'";
         QTest::newRow("datetime") << QVariant(QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9))) << "'2024-01-05 07:08:09'";
         QTest::newRow("invalid date") << QVariant(QDate()) << "NULL";
         QTest::newRow("null") << QVariant() << "NULL";
