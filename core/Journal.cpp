@@ -81,6 +81,20 @@ void Journal::write(db::Connection& conn)
 }
 
 namespace {
+// Each row as open, its id, middle, its text as a literal and ")", joined by sep.
+void appendRows(QString& out, const QStringList& texts, int next, QLatin1StringView sep, QLatin1StringView open,
+                QLatin1StringView middle)
+{
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i) out += sep;
+        out += open;
+        out += QString::number(next + i);
+        out += middle;
+        db::appendQ(out, texts[i]);
+        out += QLatin1Char(')');
+    }
+}
+
 // The rows' statement from the id of the first.
 QString rowsStatement(const QStringList& texts, int next)
 {
@@ -89,13 +103,7 @@ QString rowsStatement(const QStringList& texts, int next)
     QString out;
     out.reserve(size);
     out += QLatin1StringView("insert into logsync (id, origem, `sql`) values ");
-    for (int i = 0; i < texts.size(); ++i) {
-        out += QLatin1StringView(i ? ", (" : "(");
-        out += QString::number(next + i);
-        out += QLatin1StringView(", -1, ");
-        db::appendQ(out, texts[i]);
-        out += QLatin1Char(')');
-    }
+    appendRows(out, texts, next, QLatin1StringView(", "), QLatin1StringView("("), QLatin1StringView(", -1, "));
     return out;
 }
 
@@ -103,13 +111,8 @@ QString rowsStatement(const QStringList& texts, int next)
 QString landedTest(const QStringList& texts, int next)
 {
     QString out;
-    for (int i = 0; i < texts.size(); ++i) {
-        out += QLatin1StringView(i ? " or (id = " : "(id = ");
-        out += QString::number(next + i);
-        out += QLatin1StringView(" and `sql` = ");
-        db::appendQ(out, texts[i]);
-        out += QLatin1Char(')');
-    }
+    appendRows(out, texts, next, QLatin1StringView(" or "), QLatin1StringView("(id = "),
+               QLatin1StringView(" and `sql` = "));
     return out;
 }
 } // namespace

@@ -200,7 +200,7 @@ Ficha::Voucher voucherNosProximosHorarios(db::Connection& c, const QString& cart
         p.total += it.total;
         p.itens << it;
     }
-    p.pagamentos << Pagamento::Linha{1, p.total};
+    p.pagamentos << Pagamento::Linha{1, p.total, {}, {}};
     return p;
 }
 

@@ -273,13 +273,6 @@ QList<int> idsDistintos(const QList<Ficha::Item>& itens)
     return ids;
 }
 
-QString idsAgenda(const QList<Ficha::Item>& itens)
-{
-    QStringList lista;
-    for (int id : idsDistintos(itens)) lista << Q(id);
-    return QStringLiteral("(") + lista.join(Sep) + QStringLiteral(")");
-}
-
 // "(?, ?, ...)": n values.
 QString marcas(qsizetype n)
 {
@@ -289,12 +282,24 @@ QString marcas(qsizetype n)
 }
 } // namespace
 
-QString SqlHorariosComFicha(const QList<Ficha::Item>& itens)
+db::Parametrized HorariosComFicha(const QList<Ficha::Item>& itens)
 {
     // Every slot SqlHorariosOcupados finds held is among these: some voucher's
     // item points at it. Read from the items' slot index alone.
-    if (itens.isEmpty()) return QStringLiteral("select 0 as total");
-    return QStringLiteral("select count(*) as total from iatendimento where agenda in ") + idsAgenda(itens);
+    db::Parametrized h;
+    const QList<int> ids = idsDistintos(itens);
+    if (ids.isEmpty()) {
+        h.text = QStringLiteral("select 0 as total");
+        return h;
+    }
+    h.text = QStringLiteral("select count(*) as total from iatendimento where agenda in ") + marcas(ids.size());
+    for (int id : ids) h.values << Q(id);
+    return h;
+}
+
+QString SqlHorariosComFicha(const QList<Ficha::Item>& itens)
+{
+    return HorariosComFicha(itens).plain();
 }
 
 QString SqlCaixaAberto(int empresa, int usuario)
@@ -303,12 +308,16 @@ QString SqlCaixaAberto(int empresa, int usuario)
         + QStringLiteral(" and usuario = ") + Q(usuario) + QStringLiteral(" and status = 0 ");
 }
 
-QString SqlCaixa(int empresa, int usuario)
+db::Parametrized Caixa(int empresa, int usuario)
 {
-    return QStringLiteral("select id from caixas where empresa = ") + Q(empresa) + QStringLiteral(" and usuario = ")
-        + Q(usuario) + QStringLiteral(" and status = 0 ");
+    return {QStringLiteral("select id from caixas where empresa = ? and usuario = ? and status = 0 "),
+            {Q(empresa), Q(usuario)}};
 }
 
+QString SqlCaixa(int empresa, int usuario)
+{
+    return Caixa(empresa, usuario).plain();
+}
 db::Parametrized MarcaAgenda(const QList<Ficha::Item>& itens)
 {
     // Locks the rows in id order. Run twice, the rows end as they were;
@@ -327,19 +336,18 @@ QString SqlMarcaAgenda(const QList<Ficha::Item>& itens)
 
 db::Parametrized LeituraEmissao(int empresa, int usuario, const QList<Ficha::Item>& itens)
 {
-    const QList<int> ids = idsDistintos(itens);
-    db::Parametrized l;
+    const db::Parametrized ocupados = HorariosComFicha(itens), caixa = Caixa(empresa, usuario);
+    auto proximo = [](const char* tabela) {
+        return QChar('(') + db::nextIdSql(QLatin1String(tabela), QStringLiteral("id"), QStringLiteral("empresa=?"))
+            + QChar(')');
+    };
     // One row of values, each read by its own index.
-    l.text = QStringLiteral("select (")
-        + (ids.isEmpty() ? QStringLiteral("select 0 as total")
-                         : QStringLiteral("select count(*) as total from iatendimento where agenda in ") + marcas(ids.size()))
-        + QStringLiteral(") as ocupados, (select id from caixas where empresa = ? and usuario = ? and status = 0 "
-                         "limit 1) as caixa, current_timestamp as datahora, ")
-        + QStringLiteral("(select coalesce(max(id),0)+1 as newid from atendimento where empresa=?) as atendimento, "
-                         "(select coalesce(max(id),0)+1 as newid from fluxocaixa where empresa=?) as fluxocaixa, "
-                         "(select coalesce(max(id),0)+1 as newid from receber where empresa=?) as receber");
-    for (int id : ids) l.values << Q(id);
-    l.values << Q(empresa) << Q(usuario) << Q(empresa) << Q(empresa) << Q(empresa);
+    db::Parametrized l;
+    l.text = QStringLiteral("select (") + ocupados.text + QStringLiteral(") as ocupados, (") + caixa.text
+        + QStringLiteral(" limit 1) as caixa, current_timestamp as datahora, ") + proximo("atendimento")
+        + QStringLiteral(" as atendimento, ") + proximo("fluxocaixa") + QStringLiteral(" as fluxocaixa, ")
+        + proximo("receber") + QStringLiteral(" as receber");
+    l.values = ocupados.values + caixa.values + QStringList{Q(empresa), Q(empresa), Q(empresa)};
     return l;
 }
 

@@ -72,8 +72,10 @@ QString SqlHorariosOcupados(const QList<Ficha::Item>& itens);
 // count > 0: a voucher has an item on one of the items' slots (so whenever
 // SqlHorariosOcupados counts more than 0, and more often).
 QString SqlHorariosComFicha(const QList<Ficha::Item>& itens);
+db::Parametrized HorariosComFicha(const QList<Ficha::Item>& itens);
 QString SqlCaixaAberto(int empresa, int usuario);   // "select count(id) as total ..."
 QString SqlCaixa(int empresa, int usuario);         // "select id from caixas ..."
+db::Parametrized Caixa(int empresa, int usuario);
 // Changes the booked slot rows' status sign (twice: back as they were),
 // locking them in id order.
 QString SqlMarcaAgenda(const QList<Ficha::Item>& itens);
