@@ -83,6 +83,14 @@ public:
     virtual void transactionBegun(Connection&) {}
 };
 
+// A statement with a "?" for each of its values (literals, as Q() writes them).
+struct Parametrized {
+    QString text;
+    QStringList values;
+    QString plain() const;                  // the text with the values in place
+    QString in(Connection& conn) const;     // the same, for conn to send prepared (Connection::prepared)
+};
+
 // One MySQL/MariaDB connection with the data module's named parameters:
 // HostName ("host" or "host:port"), Database, User_Name, Password,
 // ConnectTimeout (seconds), LocaleCode, ServerCharSet, MultiStatements. Setting
@@ -112,16 +120,6 @@ public:
 // transaction opens it again with the same parameters. A lost reply to COMMIT
 // is answered on the fresh connection by the transaction's landing checks (see
 // addLandingCheck): the commit either returns (the work is stored) or throws.
-class Connection;
-
-// A statement with a "?" for each of its values (literals, as Q() writes them).
-struct Parametrized {
-    QString text;
-    QStringList values;
-    QString plain() const;                  // the text with the values in place
-    QString in(Connection& conn) const;     // the same, for conn to send prepared (Connection::prepared)
-};
-
 class Connection {
 public:
     Connection();
