@@ -33,6 +33,7 @@ private slots:
     void journalFailureUndoesStatement();
     void idTakenByAnotherWorkstation_data();
     void idTakenByAnotherWorkstation();
+    void idTakenThenCommitReplyLost();
     void concurrentConnections();
     void waitedTurnSeesTheHoldersWork();
     void cutAtEveryCommand_data();
@@ -334,6 +335,44 @@ void TestJournal::idTakenByAnotherWorkstation()
         QCOMPARE(rows.last().id, steals + 1);
         QCOMPARE(rows.last().sql, sql + QStringLiteral("\r\n"));
     }
+}
+
+// The journal's ids taken by another workstation, then the reply to COMMIT
+// lost: the work is found stored under the ids it was stored with at last,
+// and the commit counts as done.
+void TestJournal::idTakenThenCommitReplyLost()
+{
+    FaultProxy proxy(*m_tdb);
+    Journal station;
+    db::Connection conn;
+    proxy.configure(conn);
+    conn.setParam(QStringLiteral("ReadTimeout"), QStringLiteral("2"));
+    conn.open();
+    conn.setHook(&station);
+    bool stolen = false, muted = false;
+    conn.setObserver([&](const db::StatementEvent& ev) {
+        if (ev.ok && !stolen && ev.sql.contains(QStringLiteral("coalesce(max("))) {
+            stolen = true;
+            m_plain->exec(QStringLiteral("insert into logsync (id, origem, `sql`) "
+                                         "select coalesce(max(id),0)+1, -1, 'other' from logsync where origem = -1"));
+        }
+        // The rows refused: the next COMMIT (with the rows under new ids) reaches the server, its reply does not.
+        if (ev.errorCode == 1062 && !muted) {
+            muted = true;
+            proxy.freezeAfterStatement("COMMIT");
+        }
+    });
+    const QString sql = QStringLiteral("insert into cliente (id, empresa) values (1, 1)");
+    conn.exec(sql);
+    conn.setObserver({});
+    conn.setHook(nullptr);
+    QVERIFY(muted);
+    QVERIFY(proxy.fired());
+    QCOMPARE(count(QStringLiteral("select count(*) from cliente")), 1);
+    const auto rows = journal(*m_plain);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.last().id, 2);
+    QCOMPARE(rows.last().sql, sql + QStringLiteral("\r\n"));
 }
 
 // Two workstations journaling at once: every write journaled once, no id twice.
