@@ -173,11 +173,16 @@ private slots:
         // window the keyboard itself.
         const QString roteiro = QStringLiteral(
             "cd /tmp && QT_QPA_PLATFORM=xcb LANG=C.UTF-8 %1 & app=$!\n"
-            "w=$(timeout 60 xdotool search --sync --onlyvisible --name '^Login$' | head -1)\n"
+            // A window closing while xdotool looks at the windows makes it
+            // stop with an X error: each look is a process of its own, and
+            // the script looks again (for a minute at most).
+            "procura() { for _ in $(seq 1 120); do xdotool search --onlyvisible --name \"$1\" 2>/dev/null | head -1 "
+            "| grep . && return 0; sleep 0.5; done; return 1; }\n"
+            "w=$(procura '^Login$')\n"
             "[ -n \"$w\" ] || { echo 'sem janela de login'; kill $app; exit 1; }\n"
             "xdotool windowfocus --sync $w; sleep 0.5\n"
             "xdotool type --delay 40 demo; xdotool key Tab; xdotool type --delay 40 demo; xdotool key Return\n"
-            "if timeout 60 xdotool search --sync --onlyvisible --name 'Atualiza' >/dev/null; then echo ENTROU;\n"
+            "if procura 'Atualiza' >/dev/null; then echo ENTROU;\n"
             "else echo 'janelas:'; xdotool search --onlyvisible --name . getwindowname %@;\n"
             "  import -window root /tmp/tst_pacote-falha.png && echo 'tela: /tmp/tst_pacote-falha.png'; fi\n"
             "kill $app; wait $app 2>/dev/null; exit 0\n").arg(exec);
